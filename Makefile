@@ -1,0 +1,41 @@
+# Wraps the CMake presets. `make test` is what CI runs.
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps build build-asan test test-asan run bench fuzz check-valgrind clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake --preset default >/dev/null
+	cmake --build --preset default -j $(JOBS)
+
+build-asan: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+
+test: build
+	ctest --preset default -j $(JOBS)
+
+test-asan: build-asan
+	ctest --preset asan -j $(JOBS)
+
+run: build
+	@scripts/run
+
+bench: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target zidozizivaz_bench
+	build-release/bin/zidozizivaz_bench
+
+fuzz: deps
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz
+
+check-valgrind: build
+	@scripts/check-valgrind
+
+clean:
+	rm -rf build build-asan build-release build-fuzz out

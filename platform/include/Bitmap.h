@@ -1,0 +1,78 @@
+// An off-screen picture that the program writes into directly and that views
+// can draw into.
+#ifndef _BITMAP_H
+#define _BITMAP_H
+
+#include <GraphicsDefs.h>
+#include <Rect.h>
+#include <SupportDefs.h>
+
+#include <memory>
+#include <vector>
+
+class BView;
+
+// A bitmap of B_RGB32 pixels. For bounds (0, 0, W-1, H-1) it has W columns and
+// H rows; bounds with fractions give trunc(right - left) + 1 columns and
+// trunc(bottom - top) + 1 rows. Row 0 is the top row, rows are exactly
+// BytesPerRow() = 4 * W bytes apart, and a new bitmap is all zero (black).
+//
+// A bitmap whose pixels cannot be allocated (or whose bounds are empty) has no
+// bits: Bits() is null, and every drawing into it is skipped.
+//
+// Views attached with AddChild draw into the bitmap's pixels: view point
+// (i, j) of a view whose frame starts at (0, 0) is column i, row j.
+class BBitmap
+{
+public:
+	BBitmap(BRect bounds, color_space space, bool acceptsViews = false,
+		bool needsContiguous = false);
+	virtual ~BBitmap();
+
+	BBitmap(const BBitmap&) = delete;
+	BBitmap& operator=(const BBitmap&) = delete;
+
+	// Address of the word of column 0, row 0; null when there are no pixels.
+	void* Bits() const { return fBits.get(); }
+	int32 BytesPerRow() const { return fBytesPerRow; }
+	int32 BitsLength() const { return fBytesPerRow * fRows; }
+	BRect Bounds() const { return fBounds; }
+	color_space ColorSpace() const { return fColorSpace; }
+	bool IsValid() const { return fBits != nullptr; }
+
+	// Columns and rows of pixels (our own accessors, not the platform's).
+	int32 PixelWidth() const { return fColumns; }
+	int32 PixelHeight() const { return fRows; }
+
+	// Attaches a view (with its children) so that it draws into this bitmap.
+	// The bitmap does not own the view; RemoveChild detaches it again. Null
+	// has no effect.
+	virtual void AddChild(BView* view);
+	virtual bool RemoveChild(BView* view);
+	int32 CountChildren() const { return int32(fChildren.size()); }
+	BView* ChildAt(int32 index) const;
+
+	// The lock that views drawing into the bitmap hold. It counts: the same
+	// thread may take it again, and each Lock needs one Unlock.
+	bool Lock();
+	void Unlock();
+	bool IsLocked() const { return fLockCount > 0; }
+	int32 LockCount() const { return fLockCount; }
+
+private:
+	struct FreeBits
+	{
+		void operator()(void* bits) const;
+	};
+
+	BRect fBounds;
+	color_space fColorSpace;
+	int32 fColumns = 0;
+	int32 fRows = 0;
+	int32 fBytesPerRow = 0;
+	std::unique_ptr<void, FreeBits> fBits;
+	std::vector<BView*> fChildren;
+	int32 fLockCount = 0;
+};
+
+#endif

@@ -1,0 +1,159 @@
+// A rectangular area that draws: into a bitmap it is attached to, or into
+// whatever the host shows it in.
+#ifndef _VIEW_H
+#define _VIEW_H
+
+#include <Font.h>
+#include <GraphicsDefs.h>
+#include <InterfaceDefs.h>
+#include <Point.h>
+#include <Rect.h>
+#include <SupportDefs.h>
+
+#include <string>
+#include <vector>
+
+class BBitmap;
+class BMessage;
+class BView;
+
+// Receives what DrawBitmap hands to a view that the host shows on screen (or
+// writes to a file). This is the host's side of a view; the host installs one
+// with BView::SetPresenter.
+class BitmapPresenter
+{
+public:
+	virtual ~BitmapPresenter() = default;
+	// The bitmap is only borrowed for the call.
+	virtual void Present(const BBitmap& bitmap, BPoint where) = 0;
+};
+
+// A view has a frame in its parent's coordinates and its own coordinate system
+// whose origin is the frame's top-left corner: Bounds() is
+// (0, 0, frame.Width(), frame.Height()).
+//
+// Views form a tree. A parent owns its children: deleting a view deletes them.
+// A tree whose root is attached to a bitmap (BBitmap::AddChild) draws into
+// that bitmap's pixels, each view at its frame's place and clipped to it.
+class BView
+{
+public:
+	BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags);
+	virtual ~BView();
+
+	BView(const BView&) = delete;
+	BView& operator=(const BView&) = delete;
+
+	const char* Name() const { return fName.empty() && !fHasName ? nullptr : fName.c_str(); }
+	uint32 ResizingMode() const { return fResizingMode; }
+	uint32 Flags() const { return fFlags; }
+
+	BRect Frame() const { return fFrame; }
+	BRect Bounds() const { return BRect(0, 0, fFrame.Width(), fFrame.Height()); }
+	void MoveTo(float x, float y);
+	void ResizeTo(float width, float height);
+	virtual void ResizeToPreferred();
+	virtual void GetPreferredSize(float* width, float* height);
+
+	// The tree. `before` null appends the child as the last one.
+	void AddChild(BView* child, BView* before = nullptr);
+	bool RemoveChild(BView* child);
+	BView* Parent() const { return fParent; }
+	int32 CountChildren() const { return int32(fChildren.size()); }
+	BView* ChildAt(int32 index) const;
+	// The deepest visible descendant (or this view) under a point given in
+	// this view's coordinates; null when the point lies outside.
+	BView* ViewAt(BPoint where);
+
+	// Colours and font of the drawing state.
+	virtual void SetHighColor(rgb_color color);
+	void SetHighColor(uchar r, uchar g, uchar b, uchar a = 255) { SetHighColor({r, g, b, a}); }
+	rgb_color HighColor() const { return fHighColor; }
+	virtual void SetLowColor(rgb_color color);
+	void SetLowColor(uchar r, uchar g, uchar b, uchar a = 255) { SetLowColor({r, g, b, a}); }
+	rgb_color LowColor() const { return fLowColor; }
+	// The colour the view's area is filled with before Draw; a view whose
+	// alpha is 0 is transparent (the default).
+	virtual void SetViewColor(rgb_color color);
+	void SetViewColor(uchar r, uchar g, uchar b, uchar a = 255) { SetViewColor({r, g, b, a}); }
+	rgb_color ViewColor() const { return fViewColor; }
+
+	virtual void SetFont(const BFont* font, uint32 properties = B_FONT_ALL);
+	void GetFont(BFont* font) const { *font = fFont; }
+	void SetFontSize(float size);
+	float StringWidth(const char* text) const;
+	void GetFontHeight(font_height* height) const { fFont.GetHeight(height); }
+
+	// Drawing, in this view's coordinates, clipped to the view and to the
+	// bitmap. Nothing is drawn while the view is not attached to a bitmap.
+	//
+	// FillTriangle covers exactly the pixels whose centres lie inside the
+	// triangle, by the top-left rule: corners snapped to 1/256 pixel, a pixel
+	// centre on a top or left edge is inside, one on a bottom or right edge
+	// is not. Two triangles that share an edge never both cover a pixel of it
+	// and never leave a gap between them.
+	void FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p = B_SOLID_HIGH);
+	void FillRect(BRect rect, pattern p = B_SOLID_HIGH);
+	void StrokeRect(BRect rect, pattern p = B_SOLID_HIGH);
+	void StrokeLine(BPoint from, BPoint to, pattern p = B_SOLID_HIGH);
+	// Anti-aliased text in the view's font and high colour; `where` is the
+	// left end of the base line.
+	void DrawString(const char* text, BPoint where);
+	void MovePenTo(BPoint where) { fPenLocation = where; }
+	BPoint PenLocation() const { return fPenLocation; }
+
+	// Draws the bitmap with its top-left corner at the pen position (or at
+	// `where`): into the bitmap this view is attached to, or, when the host
+	// installed a presenter, by handing it to the presenter.
+	void DrawBitmap(const BBitmap* bitmap);
+	void DrawBitmap(const BBitmap* bitmap, BPoint where);
+
+	// The host's side: where DrawBitmap goes for a view shown on screen.
+	void SetPresenter(BitmapPresenter* presenter) { fPresenter = presenter; }
+	BitmapPresenter* Presenter() const { return fPresenter; }
+
+	// Hooks.
+	virtual void AttachedToWindow();
+	virtual void Draw(BRect updateRect);
+	virtual void MouseDown(BPoint where);
+	virtual void MouseUp(BPoint where);
+	virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
+	virtual void KeyDown(const char* bytes, int32 numBytes);
+	virtual void MakeFocus(bool focus = true);
+	bool IsFocus() const { return fIsFocus; }
+
+	// Draws this view and its children, in order, into the bitmap the tree
+	// is attached to: the view colour, then Draw, then each child.
+	void DrawTree();
+
+	// The bitmap this view's tree is attached to, or null.
+	BBitmap* TargetBitmap() const;
+
+private:
+	friend class BBitmap;
+
+	// Where this view's origin lies in the target bitmap, and the part of the
+	// bitmap it may draw into.
+	BPoint _Origin() const;
+	BRect _Clip() const;
+	void _SetAttachedBitmap(BBitmap* bitmap) { fBitmap = bitmap; }
+	void _FillSpan(int32 row, int32 fromColumn, int32 toColumn, uint32 word);
+
+	std::string fName;
+	bool fHasName = false;
+	BRect fFrame;
+	uint32 fResizingMode;
+	uint32 fFlags;
+	BView* fParent = nullptr;
+	std::vector<BView*> fChildren;
+	BBitmap* fBitmap = nullptr;
+	BitmapPresenter* fPresenter = nullptr;
+	rgb_color fHighColor = {0, 0, 0, 255};
+	rgb_color fLowColor = {255, 255, 255, 255};
+	rgb_color fViewColor = {255, 255, 255, 0};
+	BFont fFont;
+	BPoint fPenLocation;
+	bool fIsFocus = false;
+};
+
+#endif

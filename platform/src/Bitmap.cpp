@@ -1,0 +1,109 @@
+#include <Bitmap.h>
+
+#include <View.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+
+namespace {
+
+// Columns (or rows) for an extent given as right - left: trunc(extent) + 1,
+// none for an empty or unusable extent. The platform's limit keeps
+// BytesPerRow and the whole size within 32 bits.
+int32
+pixel_count(float extent)
+{
+	if (!(extent >= 0) || extent > 32767)
+		return 0;
+	return int32(extent) + 1;
+}
+
+} // namespace
+
+
+void
+BBitmap::FreeBits::operator()(void* bits) const
+{
+	std::free(bits);
+}
+
+
+BBitmap::BBitmap(BRect bounds, color_space space, bool, bool)
+	:
+	fBounds(bounds),
+	fColorSpace(space)
+{
+	const int32 columns = pixel_count(bounds.right - bounds.left);
+	const int32 rows = pixel_count(bounds.bottom - bounds.top);
+	if (space != B_RGB32 || columns == 0 || rows == 0)
+		return;
+
+	const size_t length = size_t(columns) * size_t(rows) * 4;
+	// Zero-filled, and on a 64-byte boundary so that whole rows can be
+	// written with wide stores.
+	void* bits = std::aligned_alloc(64, (length + 63) / 64 * 64);
+	if (bits == nullptr)
+		return;
+	std::memset(bits, 0, length);
+	fBits.reset(bits);
+	fColumns = columns;
+	fRows = rows;
+	fBytesPerRow = columns * 4;
+}
+
+
+BBitmap::~BBitmap()
+{
+	for (BView* view : fChildren)
+		view->_SetAttachedBitmap(nullptr);
+}
+
+
+void
+BBitmap::AddChild(BView* view)
+{
+	if (view == nullptr || view->fBitmap == this)
+		return;
+	fChildren.push_back(view);
+	view->_SetAttachedBitmap(this);
+}
+
+
+bool
+BBitmap::RemoveChild(BView* view)
+{
+	const auto found = std::find(fChildren.begin(), fChildren.end(), view);
+	if (view == nullptr || found == fChildren.end())
+		return false;
+	fChildren.erase(found);
+	view->_SetAttachedBitmap(nullptr);
+	return true;
+}
+
+
+BView*
+BBitmap::ChildAt(int32 index) const
+{
+	if (index < 0 || index >= CountChildren())
+		return nullptr;
+	return fChildren[index];
+}
+
+
+bool
+BBitmap::Lock()
+{
+	fLockCount++;
+	return true;
+}
+
+
+void
+BBitmap::Unlock()
+{
+	if (fLockCount > 0)
+		fLockCount--;
+}

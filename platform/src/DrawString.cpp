@@ -1,0 +1,8 @@
+// Placeholder until the FreeType text renderer lands.
+#include <View.h>
+
+
+void
+BView::DrawString(const char*, BPoint)
+{
+}

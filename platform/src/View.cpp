@@ -1,0 +1,353 @@
+#include <View.h>
+
+#include <Bitmap.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+
+const char* B_EMPTY_STRING = "";
+
+
+BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
+	:
+	fName(name != nullptr ? name : ""),
+	fHasName(name != nullptr),
+	fFrame(frame),
+	fResizingMode(resizingMode),
+	fFlags(flags),
+	fFont(*be_plain_font)
+{
+}
+
+
+BView::~BView()
+{
+	if (fBitmap != nullptr)
+		fBitmap->RemoveChild(this);
+	if (fParent != nullptr)
+		fParent->RemoveChild(this);
+	// Children are owned; each one's destructor would otherwise remove itself
+	// from the vector while it is walked.
+	std::vector<BView*> children;
+	children.swap(fChildren);
+	for (BView* child : children) {
+		child->fParent = nullptr;
+		delete child;
+	}
+}
+
+
+void
+BView::MoveTo(float x, float y)
+{
+	fFrame.OffsetTo(x, y);
+}
+
+
+void
+BView::ResizeTo(float width, float height)
+{
+	fFrame.right = fFrame.left + width;
+	fFrame.bottom = fFrame.top + height;
+}
+
+
+void
+BView::GetPreferredSize(float* width, float* height)
+{
+	if (width != nullptr)
+		*width = fFrame.Width();
+	if (height != nullptr)
+		*height = fFrame.Height();
+}
+
+
+void
+BView::ResizeToPreferred()
+{
+	float width;
+	float height;
+	GetPreferredSize(&width, &height);
+	ResizeTo(width, height);
+}
+
+
+void
+BView::AddChild(BView* child, BView* before)
+{
+	if (child == nullptr || child == this || child->fParent != nullptr)
+		return;
+	auto place = std::find(fChildren.begin(), fChildren.end(), before);
+	fChildren.insert(before != nullptr ? place : fChildren.end(), child);
+	child->fParent = this;
+	child->AttachedToWindow();
+}
+
+
+bool
+BView::RemoveChild(BView* child)
+{
+	const auto found = std::find(fChildren.begin(), fChildren.end(), child);
+	if (child == nullptr || found == fChildren.end())
+		return false;
+	fChildren.erase(found);
+	child->fParent = nullptr;
+	return true;
+}
+
+
+BView*
+BView::ChildAt(int32 index) const
+{
+	if (index < 0 || index >= CountChildren())
+		return nullptr;
+	return fChildren[index];
+}
+
+
+BView*
+BView::ViewAt(BPoint where)
+{
+	if (!Bounds().Contains(where))
+		return nullptr;
+	// Later children are drawn over earlier ones, so they are asked first.
+	for (auto child = fChildren.rbegin(); child != fChildren.rend(); ++child) {
+		const BRect frame = (*child)->Frame();
+		BView* hit = (*child)->ViewAt(BPoint(where.x - frame.left, where.y - frame.top));
+		if (hit != nullptr)
+			return hit;
+	}
+	return this;
+}
+
+
+void
+BView::SetHighColor(rgb_color color)
+{
+	fHighColor = color;
+}
+
+
+void
+BView::SetLowColor(rgb_color color)
+{
+	fLowColor = color;
+}
+
+
+void
+BView::SetViewColor(rgb_color color)
+{
+	fViewColor = color;
+}
+
+
+void
+BView::SetFont(const BFont* font, uint32 properties)
+{
+	if (font == nullptr)
+		return;
+	if ((properties & B_FONT_FAMILY_AND_STYLE) != 0)
+		fFont.SetFamilyAndStyle(font->Family(), font->Style());
+	if ((properties & B_FONT_SIZE) != 0)
+		fFont.SetSize(font->Size());
+}
+
+
+void
+BView::SetFontSize(float size)
+{
+	fFont.SetSize(size);
+}
+
+
+float
+BView::StringWidth(const char* text) const
+{
+	return fFont.StringWidth(text);
+}
+
+
+BBitmap*
+BView::TargetBitmap() const
+{
+	const BView* view = this;
+	while (view->fParent != nullptr)
+		view = view->fParent;
+	return view->fBitmap;
+}
+
+
+BPoint
+BView::_Origin() const
+{
+	BPoint origin;
+	for (const BView* view = this; view != nullptr; view = view->fParent) {
+		origin.x += view->fFrame.left;
+		origin.y += view->fFrame.top;
+	}
+	return origin;
+}
+
+
+BRect
+BView::_Clip() const
+{
+	// The view's own area and every ancestor's, in bitmap coordinates.
+	BRect clip = Bounds().OffsetByCopy(_Origin().x, _Origin().y);
+	for (const BView* view = fParent; view != nullptr; view = view->fParent)
+		clip = clip & view->Bounds().OffsetByCopy(view->_Origin().x, view->_Origin().y);
+	return clip;
+}
+
+
+void
+BView::_FillSpan(int32 row, int32 fromColumn, int32 toColumn, uint32 word)
+{
+	BBitmap* bitmap = TargetBitmap();
+	if (bitmap == nullptr || bitmap->Bits() == nullptr)
+		return;
+	uint32* line = static_cast<uint32*>(bitmap->Bits()) + size_t(row) * (bitmap->BytesPerRow() / 4);
+	std::fill(line + fromColumn, line + toColumn, word);
+}
+
+
+void
+BView::FillRect(BRect rect, pattern p)
+{
+	BBitmap* bitmap = TargetBitmap();
+	if (bitmap == nullptr || bitmap->Bits() == nullptr)
+		return;
+	const BPoint origin = _Origin();
+	// The pixels whose centres lie inside the rectangle, edges included.
+	BRect area = rect.OffsetByCopy(origin.x, origin.y) & _Clip();
+	const double columns = bitmap->PixelWidth();
+	const double rows = bitmap->PixelHeight();
+	const int32 left = int32(std::clamp(std::ceil(area.left - 0.5), 0.0, columns));
+	const int32 right = int32(std::clamp(std::floor(area.right + 0.5) + 1, 0.0, columns));
+	const int32 top = int32(std::clamp(std::ceil(area.top - 0.5), 0.0, rows));
+	const int32 bottom = int32(std::clamp(std::floor(area.bottom + 0.5) + 1, 0.0, rows));
+	const uint32 word = pixel_word(p.data[0] != 0 ? fHighColor : fLowColor);
+	for (int32 row = top; row < bottom; row++)
+		_FillSpan(row, left, std::max(left, right), word);
+}
+
+
+void
+BView::StrokeRect(BRect rect, pattern p)
+{
+	FillRect(BRect(rect.left, rect.top, rect.right, rect.top), p);
+	FillRect(BRect(rect.left, rect.bottom, rect.right, rect.bottom), p);
+	FillRect(BRect(rect.left, rect.top, rect.left, rect.bottom), p);
+	FillRect(BRect(rect.right, rect.top, rect.right, rect.bottom), p);
+}
+
+
+void
+BView::StrokeLine(BPoint from, BPoint to, pattern p)
+{
+	// Widgets draw only horizontal and vertical lines.
+	FillRect(BRect(std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
+				 std::max(from.y, to.y)),
+		p);
+}
+
+
+void
+BView::DrawBitmap(const BBitmap* bitmap)
+{
+	DrawBitmap(bitmap, fPenLocation);
+}
+
+
+void
+BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
+{
+	if (bitmap == nullptr)
+		return;
+	if (fPresenter != nullptr) {
+		fPresenter->Present(*bitmap, where);
+		return;
+	}
+	BBitmap* target = TargetBitmap();
+	if (target == nullptr || target->Bits() == nullptr || bitmap->Bits() == nullptr)
+		return;
+	const BPoint origin = _Origin();
+	const BRect clip = _Clip();
+	const int32 left = int32(std::floor(origin.x + where.x));
+	const int32 top = int32(std::floor(origin.y + where.y));
+	for (int32 row = 0; row < bitmap->PixelHeight(); row++) {
+		const int32 y = top + row;
+		if (y < std::max(0.0f, std::ceil(clip.top)) || y > clip.bottom
+			|| y >= target->PixelHeight())
+			continue;
+		const uint32* source
+			= static_cast<const uint32*>(bitmap->Bits()) + size_t(row) * bitmap->PixelWidth();
+		uint32* line = static_cast<uint32*>(target->Bits()) + size_t(y) * target->PixelWidth();
+		for (int32 column = 0; column < bitmap->PixelWidth(); column++) {
+			const int32 x = left + column;
+			if (x >= 0 && x >= clip.left && x <= clip.right && x < target->PixelWidth())
+				line[x] = source[column];
+		}
+	}
+}
+
+
+void
+BView::AttachedToWindow()
+{
+}
+
+
+void
+BView::Draw(BRect)
+{
+}
+
+
+void
+BView::MouseDown(BPoint)
+{
+}
+
+
+void
+BView::MouseUp(BPoint)
+{
+}
+
+
+void
+BView::MouseMoved(BPoint, uint32, const BMessage*)
+{
+}
+
+
+void
+BView::KeyDown(const char*, int32)
+{
+}
+
+
+void
+BView::MakeFocus(bool focus)
+{
+	fIsFocus = focus;
+}
+
+
+void
+BView::DrawTree()
+{
+	if (fViewColor.alpha != 0) {
+		const rgb_color high = fHighColor;
+		fHighColor = fViewColor;
+		FillRect(Bounds());
+		fHighColor = high;
+	}
+	Draw(Bounds());
+	for (BView* child : fChildren)
+		child->DrawTree();
+}
