@@ -1,0 +1,35 @@
+// One face of the mesh: normal, three corners, a spare value and a colour.
+#ifndef GEOMETRY_RVTRIANGLE_H
+#define GEOMETRY_RVTRIANGLE_H
+
+#include <GraphicsDefs.h>
+
+#include "geometry/RVVertex.h"
+
+class RVMatrix;
+
+class RVTriangle
+{
+public:
+	// The normal is normalise((c2 - c0) x (c1 - c0)): it points to the side
+	// from which c0, c1, c2 run clockwise; (0, 0, 0) for a degenerate face.
+	RVTriangle(const RVVertex& c0, const RVVertex& c1, const RVVertex& c2, rgb_color color);
+
+	// True when p equals one of the corners exactly.
+	bool IsPoint(const RVVertex& p) const;
+	// Smallest and largest corner y; on ties (and NaN) the later corner wins.
+	float MinPar() const;
+	float MaxPar() const;
+	// Moves the corners only; the normal stays.
+	void Move(const RVVertex& offset);
+	// Corners and normal times the matrix, as row vectors.
+	void Roteer(const RVMatrix& matrix);
+
+	RVVertex normal;
+	RVVertex vertex[3];
+	// Nothing reads it; a new triangle holds 0.
+	float spare;
+	rgb_color color;
+};
+
+#endif
