@@ -1,0 +1,94 @@
+// The host's command line: XScreenSaver's option names, each with one dash
+// or two.
+#ifndef HOST_COMMAND_LINE_H
+#define HOST_COMMAND_LINE_H
+
+#include <SupportDefs.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+
+namespace host {
+
+struct FrameSize
+{
+	int width = 0;
+	int height = 0;
+
+	bool operator==(const FrameSize&) const = default;
+};
+
+inline constexpr FrameSize kDefaultFrameSize = {1024, 768};
+inline constexpr int kMaxFrameSide = 16384;
+// Frames of one full rise and fall of the relief.
+inline constexpr int64 kDefaultOutputFrames = 40;
+
+
+// Everything the command line can ask for; unset optionals keep the defaults
+// named beside them.
+struct Options
+{
+	// Where to draw. Without any of these: an own window (size, or 1024x768).
+	// -window-id wins over -root; both win over --fullscreen.
+	bool root = false;						// the virtual root (XSCREENSAVER_WINDOW)
+	std::optional<uint32> windowId;			// -window-id: an X window id, not 0
+	bool fullscreen = false;
+	// Headless: exactly one of these, and none of the window choices above.
+	std::optional<std::string> outputDir;	// --output: frame-NNNN.png files
+	bool headless = false;					// --headless: frames are discarded
+	std::optional<FrameSize> size;			// --size (1..16384 each); 1024x768
+
+	// The run.
+	std::optional<int64> delay;				// -delay USEC; the saver's TickSize()
+	bool fps = false;
+	std::optional<int64> frames;			// --frames N; unlimited (40 for --output)
+	std::optional<int> detail;				// -detail 1..10, this run only
+
+	// Files.
+	std::optional<std::string> module;		// --module; beside the executable
+	std::optional<std::string> settings;	// --settings; $XDG_CONFIG_HOME/...
+
+	// The settings panel.
+	bool config = false;
+	std::optional<std::string> screenshot;	// --screenshot FILE.png, with --config
+
+	// Accepted and ignored, as hacks do on a window they did not create.
+	bool mono = false;
+	bool install = false;
+	std::optional<std::string> visual;
+
+	bool help = false;
+	bool version = false;
+
+	// The size of a headless run or of the own window.
+	FrameSize FrameSizeOrDefault() const { return size.value_or(kDefaultFrameSize); }
+	bool Headless() const { return outputDir.has_value() || headless; }
+};
+
+
+// Reads the arguments after the program name. On a bad option or value it
+// returns false with one line in `error` (without the program name and
+// without a newline) that names the option; the caller exits with status 2.
+bool parse_command_line(std::span<const char* const> arguments, Options& options,
+	std::string& error);
+
+// The text for --help, ending in a newline.
+std::string usage_text();
+
+// The text for --version, ending in a newline.
+std::string version_text();
+
+// Strict number parsing shared by the options and the X11 output (for
+// XSCREENSAVER_WINDOW): the whole text must be the number, no plus sign, no
+// spaces, no overflow. A window id is hex with 0x or 0X, or decimal, and
+// never 0.
+bool parse_int64(std::string_view text, int64& value);
+bool parse_window_id(std::string_view text, uint32& id);
+
+}	// namespace host
+
+#endif

@@ -1,0 +1,95 @@
+// Where the frame runner's frames go: a window, the root window, a window
+// handed over by XScreenSaver, PNG files, or nowhere.
+#ifndef HOST_FRAME_TARGET_H
+#define HOST_FRAME_TARGET_H
+
+#include <Point.h>
+
+#include <chrono>
+#include <string>
+
+class BBitmap;
+
+
+namespace host {
+
+// The runner's clock: CLOCK_MONOTONIC, so that tick deadlines do not move
+// when the wall clock is set.
+using Clock = std::chrono::steady_clock;
+
+
+// What happened while the target waited for the next tick.
+enum class WaitResult {
+	// The deadline was reached: draw the next frame. A size change that
+	// arrived meanwhile shows in Width() and Height(); the runner compares
+	// them before every frame and starts again at frame 0 when they differ.
+	kTick,
+	// The run ends as asked, exit status 0: the window was closed, Escape or
+	// q was pressed, the target window was destroyed, or the stop descriptor
+	// became readable (SIGINT, SIGTERM).
+	kQuit,
+	// The run cannot go on, exit status 1; the error text says why in one
+	// line (for example the display that was lost).
+	kError
+};
+
+
+// The interface between the frame runner and an output.
+//
+// The runner, once per tick:
+//   1. reads Width() and Height() and, if they changed, restarts at frame 0
+//      with a view of the new size;
+//   2. calls the saver's Draw; each DrawBitmap of the host's view arrives as
+//      one Present (the saver hands over a finished frame in one piece);
+//   3. calls WaitForTick with the next tick's deadline.
+//
+// All calls come from the one thread that runs the saver.
+class FrameTarget
+{
+public:
+	virtual ~FrameTarget() = default;
+
+	// The current size in pixels, both at least 1. The host's view for the
+	// next frame has bounds (0, 0, Width() - 1, Height() - 1).
+	virtual int Width() const = 0;
+	virtual int Height() const = 0;
+
+	// A finished frame, or a part of one, with its top-left corner at `where`
+	// in the target's pixels. The bitmap is only borrowed for the call: a
+	// target that must show it again later (exposure) keeps its own copy.
+	// The bitmap may be larger or smaller than the target (a resize that
+	// arrived after the frame was started): the target shows the part that
+	// overlaps. Present never fails loudly; a target whose output broke
+	// reports it from the next WaitForTick.
+	virtual void Present(const BBitmap& bitmap, BPoint where) = 0;
+
+	// Waits until `deadline` (on Clock) while handling the target's events,
+	// and returns early only for kQuit or kError.
+	//
+	// `stopFd` is a descriptor that becomes readable when the run is asked to
+	// stop (SIGINT or SIGTERM, see StopSignal.h), or -1 for none. A target
+	// that blocks includes it in the same poll()/ppoll() as its own
+	// descriptors (for X11 the connection number), so that a signal ends the
+	// wait at once and no signal is lost between a check and the wait. When
+	// it is readable, WaitForTick returns kQuit without reading it.
+	//
+	// Headless targets do not wait: they look at `stopFd` without blocking
+	// and return kTick at once, even before the deadline.
+	//
+	// On kError `error` holds one line (without a newline) naming the fault.
+	virtual WaitResult WaitForTick(Clock::time_point deadline, int stopFd,
+		std::string& error) = 0;
+};
+
+
+// A deadline in the past or now gives a zero timeout; otherwise the time
+// left, rounded up to whole milliseconds so that a poll() with it does not
+// wake just before the deadline and spin.
+int poll_timeout_ms(Clock::time_point deadline);
+
+// True when `fd` (>= 0) can be read now; false for -1.
+bool fd_readable(int fd);
+
+}	// namespace host
+
+#endif
