@@ -1,8 +1,76 @@
-// Placeholder until the FreeType text renderer lands.
+// BView::DrawString: anti-aliased glyphs blended over the target bitmap's
+// pixels in the high colour.
 #include <View.h>
+
+#include <Bitmap.h>
+
+#include "platform/src/FontEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+
+namespace {
+
+// One channel of `under` moved towards `over` by coverage / 255.
+inline uint32
+blend_channel(uint32 under, uint32 over, uint32 coverage)
+{
+	return (under * (255 - coverage) + over * coverage + 127) / 255;
+}
+
+} // namespace
 
 
 void
-BView::DrawString(const char*, BPoint)
+BView::DrawString(const char* text, BPoint where)
 {
+	BBitmap* bitmap = TargetBitmap();
+	if (text == nullptr || bitmap == nullptr || bitmap->Bits() == nullptr)
+		return;
+	const BPoint origin = _Origin();
+	const BRect clip = _Clip();
+	if (!clip.IsValid())
+		return;
+	const double x = std::floor(double(origin.x) + where.x + 0.5);
+	const double y = std::floor(double(origin.y) + where.y + 0.5);
+	// Far off the bitmap there is nothing to draw, and the sums below stay in int32.
+	if (!(std::fabs(x) < 1 << 24 && std::fabs(y) < 1 << 24))
+		return;
+
+	// The pixels that may change, as half-open column and row ranges.
+	const int32 firstColumn = std::max(0, int32(std::ceil(clip.left)));
+	const int32 endColumn = std::min(bitmap->PixelWidth(), int32(std::floor(clip.right)) + 1);
+	const int32 firstRow = std::max(0, int32(std::ceil(clip.top)));
+	const int32 endRow = std::min(bitmap->PixelHeight(), int32(std::floor(clip.bottom)) + 1);
+	if (firstColumn >= endColumn || firstRow >= endRow)
+		return;
+
+	const rgb_color high = HighColor();
+	uint32* bits = static_cast<uint32*>(bitmap->Bits());
+	const size_t wordsPerRow = size_t(bitmap->BytesPerRow() / 4);
+	const int32 penX = int32(x);
+	const int32 penY = int32(y);
+	BPrivate::render_glyphs(fFont, text, [&](const BPrivate::RenderedGlyph& glyph) {
+		const int32 left = penX + glyph.left;
+		const int32 top = penY + glyph.top;
+		const int32 fromRow = std::max(firstRow, top);
+		const int32 toRow = std::min(endRow, top + glyph.rows);
+		const int32 fromColumn = std::max(firstColumn, left);
+		const int32 toColumn = std::min(endColumn, left + glyph.width);
+		for (int32 row = fromRow; row < toRow; row++) {
+			const uint8* coverage = glyph.coverage + ptrdiff_t(row - top) * glyph.pitch;
+			uint32* line = bits + size_t(row) * wordsPerRow;
+			for (int32 column = fromColumn; column < toColumn; column++) {
+				const uint32 alpha = uint32(coverage[column - left]) * high.alpha / 255;
+				if (alpha == 0)
+					continue;
+				const uint32 under = line[column];
+				line[column] = blend_channel((under >> 16) & 0xff, high.red, alpha) << 16
+					| blend_channel((under >> 8) & 0xff, high.green, alpha) << 8
+					| blend_channel(under & 0xff, high.blue, alpha);
+			}
+		}
+	});
+	fPenLocation = BPoint(where.x + StringWidth(text), where.y);
 }

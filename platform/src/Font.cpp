@@ -1,7 +1,271 @@
-// Placeholder until the FreeType text renderer lands: metrics only.
+// Fonts and the text engine behind them: fontconfig finds the font file for a
+// family and style, FreeType loads it once per file and size and lays out and
+// renders the glyphs.
 #include <Font.h>
 
-#include <cstring>
+#include "platform/src/FontEngine.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <utility>
+
+
+namespace {
+
+// Sizes outside this range draw nothing rather than asking FreeType for
+// absurd bitmaps.
+constexpr float kLargestSize = 1024;
+constexpr uint32 kReplacementCharacter = 0xfffd;
+
+
+// Decodes one UTF-8 sequence and moves `text` past it; a malformed byte
+// becomes U+FFFD and is skipped alone.
+uint32
+next_code_point(const unsigned char*& text)
+{
+	const unsigned char lead = *text++;
+	if (lead < 0x80)
+		return lead;
+	int32 extra;
+	uint32 code;
+	uint32 smallest;
+	if ((lead & 0xe0) == 0xc0) {
+		extra = 1;
+		code = lead & 0x1f;
+		smallest = 0x80;
+	} else if ((lead & 0xf0) == 0xe0) {
+		extra = 2;
+		code = lead & 0x0f;
+		smallest = 0x800;
+	} else if ((lead & 0xf8) == 0xf0) {
+		extra = 3;
+		code = lead & 0x07;
+		smallest = 0x10000;
+	} else
+		return kReplacementCharacter;
+	const unsigned char* next = text;
+	for (int32 i = 0; i < extra; i++, next++) {
+		if ((*next & 0xc0) != 0x80)
+			return kReplacementCharacter;
+		code = (code << 6) | (*next & 0x3f);
+	}
+	if (code < smallest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+		return kReplacementCharacter;
+	text = next;
+	return code;
+}
+
+
+// The platform's own font state for the whole process: one FreeType library,
+// the file that fontconfig matched for each family and style, and one face per
+// file and size. Every use holds the lock, so views may draw from any thread.
+class FontEngine
+{
+public:
+	static FontEngine& Default()
+	{
+		static FontEngine engine;
+		return engine;
+	}
+
+	std::mutex& Lock() { return fLock; }
+
+	// The face for the font at its size, or null. Call with the lock held.
+	FT_Face Face(const BFont& font);
+
+private:
+	struct FontFile
+	{
+		std::string path;
+		int index = 0;
+	};
+
+	FontEngine();
+	~FontEngine();
+
+	const FontFile& _FileFor(const std::string& family, const std::string& style);
+
+	std::mutex fLock;
+	FT_Library fLibrary = nullptr;
+	std::map<std::pair<std::string, std::string>, FontFile> fFiles;
+	std::map<std::tuple<std::string, int, float>, FT_Face> fFaces;
+};
+
+
+FontEngine::FontEngine()
+{
+	if (FT_Init_FreeType(&fLibrary) != 0)
+		fLibrary = nullptr;
+}
+
+
+FontEngine::~FontEngine()
+{
+	for (auto& [key, face] : fFaces) {
+		if (face != nullptr)
+			FT_Done_Face(face);
+	}
+	if (fLibrary != nullptr)
+		FT_Done_FreeType(fLibrary);
+}
+
+
+const FontEngine::FontFile&
+FontEngine::_FileFor(const std::string& family, const std::string& style)
+{
+	const auto key = std::make_pair(family, style);
+	if (auto found = fFiles.find(key); found != fFiles.end())
+		return found->second;
+
+	FontFile file;
+	if (FcPattern* pattern = FcPatternCreate(); pattern != nullptr) {
+		FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+		FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style.c_str()));
+		FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+		FcDefaultSubstitute(pattern);
+		FcResult result;
+		if (FcPattern* match = FcFontMatch(nullptr, pattern, &result); match != nullptr) {
+			FcChar8* path = nullptr;
+			if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr)
+				file.path = reinterpret_cast<const char*>(path);
+			int index = 0;
+			if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch)
+				file.index = index;
+			FcPatternDestroy(match);
+		}
+		FcPatternDestroy(pattern);
+	}
+	return fFiles.emplace(key, std::move(file)).first->second;
+}
+
+
+FT_Face
+FontEngine::Face(const BFont& font)
+{
+	const float size = font.Size();
+	if (fLibrary == nullptr || !(size > 0 && size <= kLargestSize))
+		return nullptr;
+	const FontFile& file = _FileFor(font.Family(), font.Style());
+	if (file.path.empty())
+		return nullptr;
+
+	const auto key = std::make_tuple(file.path, file.index, size);
+	if (auto found = fFaces.find(key); found != fFaces.end())
+		return found->second;
+
+	FT_Face face = nullptr;
+	if (FT_New_Face(fLibrary, file.path.c_str(), file.index, &face) != 0)
+		face = nullptr;
+	// One point is one pixel: the platform's font sizes are pixel sizes.
+	if (face != nullptr && FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(size * 64)), 72, 72)
+		!= 0) {
+		FT_Done_Face(face);
+		face = nullptr;
+	}
+	// A file that fails stays recorded as failed, so it is not tried per call.
+	fFaces.emplace(key, face);
+	return face;
+}
+
+
+// Walks the glyphs of the text with their pen positions (26.6 fixed point);
+// `visit` gets the loaded glyph slot and the pen position before it.
+template<typename Visit>
+void
+lay_out(FT_Face face, const char* text, FT_Int32 loadFlags, Visit&& visit)
+{
+	const unsigned char* next = reinterpret_cast<const unsigned char*>(text);
+	FT_Pos pen = 0;
+	FT_UInt previous = 0;
+	while (*next != '\0') {
+		const FT_UInt glyph = FT_Get_Char_Index(face, next_code_point(next));
+		if (previous != 0 && glyph != 0 && FT_HAS_KERNING(face)) {
+			FT_Vector kerning;
+			if (FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &kerning) == 0)
+				pen += kerning.x;
+		}
+		previous = glyph;
+		if (FT_Load_Glyph(face, glyph, loadFlags) != 0)
+			continue;
+		visit(face->glyph, pen);
+		pen += face->glyph->advance.x;
+	}
+	visit(nullptr, pen);
+}
+
+
+} // namespace
+
+
+namespace BPrivate {
+
+
+void
+render_glyphs(const BFont& font, const char* text,
+	const std::function<void(const RenderedGlyph&)>& visit)
+{
+	if (text == nullptr)
+		return;
+	FontEngine& engine = FontEngine::Default();
+	std::lock_guard<std::mutex> lock(engine.Lock());
+	FT_Face face = engine.Face(font);
+	if (face == nullptr)
+		return;
+	lay_out(face, text, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL, [&](FT_GlyphSlot slot, FT_Pos pen) {
+		if (slot == nullptr || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+			return;
+		const FT_Bitmap& bitmap = slot->bitmap;
+		if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width == 0 || bitmap.rows == 0)
+			return;
+		visit(RenderedGlyph{bitmap.buffer, int32(bitmap.width), int32(bitmap.rows),
+			int32(bitmap.pitch), int32((pen + 32) >> 6) + slot->bitmap_left, -slot->bitmap_top});
+	});
+}
+
+
+float
+text_width(const BFont& font, const char* text)
+{
+	if (text == nullptr)
+		return 0;
+	FontEngine& engine = FontEngine::Default();
+	std::lock_guard<std::mutex> lock(engine.Lock());
+	FT_Face face = engine.Face(font);
+	if (face == nullptr)
+		return 0;
+	FT_Pos width = 0;
+	lay_out(face, text, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL, [&](FT_GlyphSlot slot, FT_Pos pen) {
+		if (slot == nullptr)
+			width = pen;
+	});
+	return float(width) / 64;
+}
+
+
+font_height
+text_height(const BFont& font)
+{
+	FontEngine& engine = FontEngine::Default();
+	std::lock_guard<std::mutex> lock(engine.Lock());
+	FT_Face face = engine.Face(font);
+	if (face == nullptr)
+		return {0, 0, 0};
+	const FT_Size_Metrics& metrics = face->size->metrics;
+	const float ascent = float(metrics.ascender) / 64;
+	const float descent = float(-metrics.descender) / 64;
+	const float leading = float(metrics.height) / 64 - ascent - descent;
+	return {ascent, descent, leading > 0 ? leading : 0};
+}
+
+
+} // namespace BPrivate
 
 
 BFont::BFont()
@@ -15,8 +279,8 @@ BFont::BFont()
 
 BFont::BFont(const char* family, const char* style, float size)
 	:
-	fFamily(family),
-	fStyle(style),
+	fFamily(family != nullptr ? family : "DejaVu Sans"),
+	fStyle(style != nullptr ? style : "Book"),
 	fSize(size)
 {
 }
@@ -42,14 +306,15 @@ BFont::IsBold() const
 float
 BFont::StringWidth(const char* text) const
 {
-	return text != nullptr ? 0.6f * fSize * float(std::strlen(text)) : 0;
+	return BPrivate::text_width(*this, text);
 }
 
 
 void
 BFont::GetHeight(font_height* height) const
 {
-	*height = {0.93f * fSize, 0.24f * fSize, 0};
+	if (height != nullptr)
+		*height = BPrivate::text_height(*this);
 }
 
 
