@@ -1,20 +1,79 @@
 // zidozizivaz: runs the ZIDoziziZivaz screen-saver module on Linux.
 #include "host/CommandLine.h"
+#include "host/FrameRunner.h"
+#include "host/HeadlessTarget.h"
+#include "host/ModuleImage.h"
+#include "host/SettingsStore.h"
+#include "host/StopSignal.h"
 
+#if __has_include("host/X11Target.h")
+#include "host/X11Target.h"
+#define ZZ_HAVE_X11_TARGET 1
+#endif
+
+#include <Message.h>
+#include <ScreenSaver.h>
+
+#include <csignal>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
+
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+
+int
+fail(const std::string& error)
+{
+	std::fprintf(stderr, "zidozizivaz: %s\n", error.c_str());
+	return kExitFailure;
+}
+
+
+std::unique_ptr<host::FrameTarget>
+open_target(const host::Options& options, std::string& error)
+{
+	if (options.Headless()) {
+		return host::HeadlessTarget::Open(options.FrameSizeOrDefault(), options.outputDir,
+			error);
+	}
+#ifdef ZZ_HAVE_X11_TARGET
+	return host::open_x11_target(options, error);
+#else
+	error = "no display support built";
+	return nullptr;
+#endif
+}
+
+
+// Deletes a saver through its virtual destructor.
+struct SaverDeleter
+{
+	void operator()(BScreenSaver* saver) const { delete saver; }
+};
+
+}	// namespace
 
 
 int
 main(int argc, char** argv)
 {
+	// A full disk or a file size limit is reported as an error, and a lost
+	// display connection by the X error handler, instead of a silent kill.
+	std::signal(SIGXFSZ, SIG_IGN);
+	std::signal(SIGPIPE, SIG_IGN);
+
 	host::Options options;
 	std::string error;
-	if (!host::parse_command_line(std::span<const char* const>(argv + 1, argc - 1), options,
-			error)) {
+	if (!host::parse_command_line(std::span<const char* const>(argv + 1, size_t(argc - 1)),
+			options, error)) {
 		std::fprintf(stderr, "zidozizivaz: %s\n", error.c_str());
-		return 2;
+		return kExitUsage;
 	}
 	if (options.help) {
 		std::fputs(host::usage_text().c_str(), stdout);
@@ -24,6 +83,57 @@ main(int argc, char** argv)
 		std::fputs(host::version_text().c_str(), stdout);
 		return 0;
 	}
-	std::fprintf(stderr, "zidozizivaz: running a saver is not built yet\n");
-	return 1;
+	if (options.config)
+		return fail("--config: the settings window is not available in this build");
+
+	const host::StopSignal stop;
+
+	const std::string settingsPath
+		= options.settings ? *options.settings : host::default_settings_path(error);
+	BMessage settings;
+	if (!settingsPath.empty()) {
+		std::string warning;
+		settings = host::SettingsStore(settingsPath).Load(warning);
+		if (!warning.empty())
+			std::fprintf(stderr, "zidozizivaz: %s\n", warning.c_str());
+	}
+	if (options.detail) {
+		settings.RemoveName("detail");
+		settings.AddInt8("detail", int8(*options.detail));
+	}
+
+	const std::string modulePath
+		= options.module ? *options.module : host::default_module_path(error);
+	if (modulePath.empty())
+		return fail(error);
+	// Declared first, so that it is unloaded after everything else.
+	const std::unique_ptr<host::ModuleImage> image = host::ModuleImage::Load(modulePath, error);
+	if (image == nullptr)
+		return fail(error);
+
+	const std::unique_ptr<host::FrameTarget> target = open_target(options, error);
+	if (target == nullptr)
+		return fail(error);
+
+	std::unique_ptr<BScreenSaver, SaverDeleter> saver(
+		image->Factory()(&settings, host::kModuleImageId));
+	if (saver == nullptr)
+		return fail("the module " + modulePath + " made no saver");
+
+	host::RunOptions run;
+	run.delay = options.delay;
+	run.frames = options.frames;
+	if (options.outputDir && !run.frames)
+		run.frames = host::kDefaultOutputFrames;
+	run.fps = options.fps;
+	run.stopFd = stop.Fd();
+	const host::RunStatus status = host::run_saver(*saver, *target, run, error);
+	saver.reset();
+
+	if (host::exit_status(status) != 0)
+		return fail(error);
+	if (auto* headless = dynamic_cast<host::HeadlessTarget*>(target.get());
+		headless != nullptr && !headless->Failure().empty())
+		return fail(headless->Failure());
+	return 0;
 }

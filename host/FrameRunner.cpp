@@ -1,0 +1,232 @@
+#include "host/FrameRunner.h"
+
+#include <Bitmap.h>
+#include <View.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+
+namespace host {
+
+namespace {
+
+// A saver's tick beyond a day is taken as a day: the deadline sums stay far
+// from overflow.
+constexpr bigtime_t kMaxTick = 24LL * 60 * 60 * 1000000;
+constexpr std::chrono::seconds kFpsPeriod{1};
+constexpr float kFpsFontSize = 12;
+
+
+BRect
+bounds_for(int width, int height)
+{
+	return BRect(0, 0, float(width - 1), float(height - 1));
+}
+
+
+// Frames per second and the share of the time spent drawing, over periods
+// of about a second; until the first period is over, over the frames so far.
+class FpsMeter
+{
+public:
+	explicit FpsMeter(Clock::time_point start) : fStart(start) {}
+
+	void FrameDrawn(Clock::time_point now, Clock::duration busy)
+	{
+		fFrames++;
+		fBusy += busy;
+		const Clock::duration elapsed = now - fStart;
+		if (elapsed <= Clock::duration::zero())
+			return;
+		const double seconds = std::chrono::duration<double>(elapsed).count();
+		fFps = fFrames / seconds;
+		fLoad = 100 * std::chrono::duration<double>(fBusy).count() / seconds;
+		if (elapsed >= kFpsPeriod) {
+			fStart = now;
+			fFrames = 0;
+			fBusy = Clock::duration::zero();
+		}
+	}
+
+	double Fps() const { return fFps; }
+	double Load() const { return std::min(fLoad, 100.0); }
+
+private:
+	Clock::time_point fStart;
+	int64 fFrames = 0;
+	Clock::duration fBusy = Clock::duration::zero();
+	double fFps = 0;
+	double fLoad = 0;
+};
+
+
+// Where the host view's DrawBitmap goes. Without the frame rate the saver's
+// bitmap goes straight to the target; with it, the bitmap is copied into a
+// frame of the host's own and the text is drawn over it.
+class HostPresenter : public BitmapPresenter
+{
+public:
+	HostPresenter(FrameTarget& target, const FpsMeter* meter)
+		:
+		fTarget(target),
+		fMeter(meter)
+	{
+	}
+
+	void Present(const BBitmap& bitmap, BPoint where) override
+	{
+		if (fMeter == nullptr) {
+			fTarget.Present(bitmap, where);
+			return;
+		}
+		_PrepareFrame();
+		fFrame->Lock();
+		fOverlay->SetHighColor(0, 0, 0);
+		fOverlay->FillRect(fOverlay->Bounds());
+		fOverlay->DrawBitmap(&bitmap, where);
+		_DrawFps();
+		fFrame->Unlock();
+		fTarget.Present(*fFrame, BPoint(0, 0));
+	}
+
+private:
+	void _PrepareFrame()
+	{
+		const BRect bounds = bounds_for(fTarget.Width(), fTarget.Height());
+		if (fFrame != nullptr && fFrame->Bounds() == bounds)
+			return;
+		fOverlay.reset();
+		fFrame = std::make_unique<BBitmap>(bounds, B_RGB32, true);
+		fOverlay = std::make_unique<BView>(bounds, "fps", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+		fFrame->AddChild(fOverlay.get());
+		fOverlay->SetFontSize(kFpsFontSize);
+	}
+
+	void _DrawFps()
+	{
+		char fps[32];
+		char load[32];
+		std::snprintf(fps, sizeof fps, "FPS: %.1f", fMeter->Fps());
+		std::snprintf(load, sizeof load, "Load: %.1f%%", fMeter->Load());
+
+		font_height height;
+		fOverlay->GetFontHeight(&height);
+		const float line = std::ceil(height.ascent + height.descent + height.leading);
+		const float margin = 4;
+		const float width = std::max(fOverlay->StringWidth(fps), fOverlay->StringWidth(load));
+		const float bottom = fOverlay->Bounds().bottom;
+		// A dark plate keeps the text readable over any part of the picture.
+		fOverlay->SetHighColor(0, 0, 0);
+		fOverlay->FillRect(BRect(0, bottom - 2 * line - 2 * margin + 1,
+			std::ceil(width) + 2 * margin - 1, bottom));
+		fOverlay->SetHighColor(255, 255, 255);
+		const float firstBase = bottom - margin - line - height.descent + 1;
+		fOverlay->DrawString(fps, BPoint(margin, firstBase));
+		fOverlay->DrawString(load, BPoint(margin, firstBase + line));
+	}
+
+	FrameTarget& fTarget;
+	const FpsMeter* fMeter;
+	std::unique_ptr<BBitmap> fFrame;
+	// Declared after the bitmap, so that it is destroyed (and detaches
+	// itself) before the bitmap goes.
+	std::unique_ptr<BView> fOverlay;
+};
+
+
+Clock::duration
+tick_duration(const BScreenSaver& saver)
+{
+	const bigtime_t tick = std::clamp<bigtime_t>(saver.TickSize(), 0, kMaxTick);
+	return std::chrono::microseconds(tick);
+}
+
+}	// namespace
+
+
+int
+exit_status(RunStatus status)
+{
+	return status == RunStatus::kFinished || status == RunStatus::kQuit ? 0 : 1;
+}
+
+
+RunStatus
+run_saver(BScreenSaver& saver, FrameTarget& target, const RunOptions& options,
+	std::string& error)
+{
+	if (const status_t status = saver.InitCheck(); status != B_OK) {
+		error = "the saver could not be set up (InitCheck returned " + std::to_string(status)
+			+ ")";
+		return RunStatus::kInitFailed;
+	}
+	if (options.delay)
+		saver.SetTickSize(*options.delay);
+
+	int width = target.Width();
+	int height = target.Height();
+	BView view(bounds_for(width, height), "zidozizivaz", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	Clock::time_point deadline = Clock::now();
+	FpsMeter meter(deadline);
+	HostPresenter presenter(target, options.fps ? &meter : nullptr);
+	view.SetPresenter(&presenter);
+
+	if (const status_t status = saver.StartSaver(&view, false); status != B_OK) {
+		error = "the saver declined to run (StartSaver returned " + std::to_string(status)
+			+ ")";
+		return RunStatus::kStartFailed;
+	}
+
+	RunStatus result = RunStatus::kFinished;
+	int32 frame = 0;
+	int32 idleTicks = 0;
+	int64 drawn = 0;
+	while (!options.frames || drawn < *options.frames) {
+		if (target.Width() != width || target.Height() != height) {
+			width = target.Width();
+			height = target.Height();
+			view.ResizeTo(float(width - 1), float(height - 1));
+			frame = 0;
+			idleTicks = 0;
+		}
+
+		const int32 onCount = saver.LoopOnCount();
+		if (onCount > 0 && frame >= onCount) {
+			// The rest between two loops; then the loop starts again.
+			if (idleTicks < saver.LoopOffCount())
+				idleTicks++;
+			else {
+				frame = 0;
+				idleTicks = 0;
+			}
+		}
+		if (onCount <= 0 || frame < onCount) {
+			const Clock::time_point start = Clock::now();
+			saver.Draw(&view, frame);
+			const Clock::time_point end = Clock::now();
+			meter.FrameDrawn(end, end - start);
+			frame++;
+			drawn++;
+			if (options.frames && drawn == *options.frames)
+				break;
+		}
+
+		deadline = std::max(deadline + tick_duration(saver), Clock::now());
+		const WaitResult waited = target.WaitForTick(deadline, options.stopFd, error);
+		if (waited == WaitResult::kQuit) {
+			result = RunStatus::kQuit;
+			break;
+		}
+		if (waited == WaitResult::kError) {
+			result = RunStatus::kError;
+			break;
+		}
+	}
+	saver.StopSaver();
+	return result;
+}
+
+}	// namespace host

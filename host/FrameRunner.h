@@ -1,0 +1,63 @@
+// Drives a saver the way the platform's screen-saver runner does, through a
+// FrameTarget.
+#ifndef HOST_FRAME_RUNNER_H
+#define HOST_FRAME_RUNNER_H
+
+#include "host/FrameTarget.h"
+
+#include <ScreenSaver.h>
+
+#include <optional>
+#include <string>
+
+
+namespace host {
+
+struct RunOptions
+{
+	// Given to SetTickSize after the factory, before StartSaver; otherwise
+	// the saver's own TickSize() holds.
+	std::optional<bigtime_t> delay;
+	// Stop after this many Draw calls; otherwise until the target quits.
+	std::optional<int64> frames;
+	// Frame rate and load in the bottom-left corner of every frame.
+	bool fps = false;
+	// Readable when the run should stop (StopSignal::Fd()), or -1.
+	int stopFd = -1;
+};
+
+
+enum class RunStatus {
+	kFinished,		// the frames asked for were drawn
+	kQuit,			// the target or a signal ended the run
+	kError,			// the target failed (the display was lost)
+	kInitFailed,	// InitCheck was not B_OK: the saver was not started
+	kStartFailed	// StartSaver was not B_OK: nothing was drawn
+};
+
+// Exit status of the program for a run's result: 0 for a run that ended as
+// asked, 1 otherwise.
+int exit_status(RunStatus status);
+
+
+// Runs the saver on the target:
+//   InitCheck (stop unless B_OK); SetTickSize(delay) when given;
+//   StartSaver(view, false) (stop unless B_OK); then Draw(view, frame) once
+//   per tick, frame numbers from 0, the tick re-read after every tick (a
+//   negative one counts as 0). When LoopOnCount() is non-zero, after that
+//   many frames come LoopOffCount() idle ticks and then frame 0 again. When
+//   the target's size changes, the next Draw gets frame 0 and a view of the
+//   new size. At the end StopSaver (only after a successful StartSaver).
+//
+// Ticks follow deadlines on the monotonic clock, each one tick after the
+// one before, so that the rate does not drift; a frame that took longer
+// than its tick moves the next deadline to now instead of bursting.
+//
+// The saver is not deleted here: its owner deletes it before the image is
+// unloaded. On any status but kFinished and kQuit, `error` holds one line.
+RunStatus run_saver(BScreenSaver& saver, FrameTarget& target, const RunOptions& options,
+	std::string& error);
+
+}	// namespace host
+
+#endif

@@ -1,0 +1,103 @@
+#include "host/HeadlessTarget.h"
+
+#include "host/PngWriter.h"
+
+#include <Bitmap.h>
+#include <View.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
+
+
+namespace host {
+
+std::unique_ptr<HeadlessTarget>
+HeadlessTarget::Open(FrameSize size, std::optional<std::string> outputFolder, std::string& error)
+{
+	if (outputFolder) {
+		const std::string& folder = *outputFolder;
+		// Each missing folder on the way, as mkdir -p does.
+		for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+			const std::string part = folder.substr(0, end);
+			if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+				error = "cannot make the output folder " + folder + ": " + std::strerror(errno);
+				return nullptr;
+			}
+			if (end == std::string::npos)
+				break;
+		}
+		struct stat info;
+		const int status = stat(folder.c_str(), &info);
+		if (status != 0 || !S_ISDIR(info.st_mode)) {
+			error = "cannot use the output folder " + folder + ": "
+				+ std::strerror(status != 0 ? errno : ENOTDIR);
+			return nullptr;
+		}
+	}
+	return std::make_unique<HeadlessTarget>(size, std::move(outputFolder));
+}
+
+
+HeadlessTarget::HeadlessTarget(FrameSize size, std::optional<std::string> outputFolder)
+	:
+	fSize(size),
+	fFolder(std::move(outputFolder))
+{
+}
+
+
+HeadlessTarget::~HeadlessTarget() = default;
+
+
+std::string
+HeadlessTarget::FrameFileName(int frame)
+{
+	char name[32];
+	std::snprintf(name, sizeof name, "frame-%04d.png", frame);
+	return name;
+}
+
+
+void
+HeadlessTarget::Present(const BBitmap& bitmap, BPoint where)
+{
+	const int frame = fFrames++;
+	if (!fFolder || !fFailure.empty())
+		return;
+
+	const BBitmap* picture = &bitmap;
+	if (bitmap.PixelWidth() != fSize.width || bitmap.PixelHeight() != fSize.height
+		|| where != BPoint(0, 0)) {
+		const BRect bounds(0, 0, float(fSize.width - 1), float(fSize.height - 1));
+		if (fFrame == nullptr)
+			fFrame = std::make_unique<BBitmap>(bounds, B_RGB32, true);
+		BView composer(bounds, "frame", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+		fFrame->AddChild(&composer);
+		fFrame->Lock();
+		composer.SetHighColor(0, 0, 0);
+		composer.FillRect(bounds);
+		composer.DrawBitmap(&bitmap, where);
+		fFrame->Unlock();
+		fFrame->RemoveChild(&composer);
+		picture = fFrame.get();
+	}
+	std::string error;
+	if (!write_png(*fFolder + "/" + FrameFileName(frame), *picture, error))
+		fFailure = error;
+}
+
+
+WaitResult
+HeadlessTarget::WaitForTick(Clock::time_point, int stopFd, std::string& error)
+{
+	if (!fFailure.empty()) {
+		error = fFailure;
+		return WaitResult::kError;
+	}
+	return fd_readable(stopFd) ? WaitResult::kQuit : WaitResult::kTick;
+}
+
+}	// namespace host

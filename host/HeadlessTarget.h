@@ -1,0 +1,60 @@
+// Outputs without a display: every frame into a PNG file, or nowhere.
+#ifndef HOST_HEADLESS_TARGET_H
+#define HOST_HEADLESS_TARGET_H
+
+#include "host/CommandLine.h"
+#include "host/FrameTarget.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+
+namespace host {
+
+// A target of a fixed size that never waits for a tick. With an output
+// folder, each Present is written as FOLDER/frame-NNNN.png (%04d, counting
+// from 0); without one, frames are discarded.
+//
+// A frame that covers the whole target is written straight from the saver's
+// bitmap; only a part of a frame (another size, or not at the corner) is
+// copied into a black frame of the target's size first.
+class HeadlessTarget : public FrameTarget
+{
+public:
+	// For --output: makes the folder if it is missing (mode 0777 less the
+	// umask). Null with one line in `error` when it cannot be made or is not
+	// a folder.
+	static std::unique_ptr<HeadlessTarget> Open(FrameSize size,
+		std::optional<std::string> outputFolder, std::string& error);
+
+	explicit HeadlessTarget(FrameSize size, std::optional<std::string> outputFolder = {});
+	~HeadlessTarget() override;
+
+	int Width() const override { return fSize.width; }
+	int Height() const override { return fSize.height; }
+	void Present(const BBitmap& bitmap, BPoint where) override;
+	// Returns at once: kQuit when `stopFd` is readable, kError once a frame
+	// could not be written, else kTick.
+	WaitResult WaitForTick(Clock::time_point deadline, int stopFd, std::string& error) override;
+
+	// The first write failure (one line), or empty. A run that ends right
+	// after its last frame sees a failure of that frame only here.
+	const std::string& Failure() const { return fFailure; }
+	int FramesPresented() const { return fFrames; }
+
+	// The file name of a frame: frame-0000.png, frame-0001.png, ...
+	static std::string FrameFileName(int frame);
+
+private:
+	FrameSize fSize;
+	std::optional<std::string> fFolder;
+	int fFrames = 0;
+	std::string fFailure;
+	// The frame that partial presents are composed in, made when first needed.
+	std::unique_ptr<BBitmap> fFrame;
+};
+
+}	// namespace host
+
+#endif
