@@ -2,26 +2,32 @@
 #ifndef _CONTROL_H
 #define _CONTROL_H
 
+#include <Message.h>
 #include <View.h>
+
+#include <memory>
+#include <string>
 
 class BControl : public BView
 {
 public:
+	// The control takes ownership of the message (which may be null).
 	BControl(BRect frame, const char* name, const char* label, BMessage* message,
-		uint32 resizingMode, uint32 flags)
-		:
-		BView(frame, name, resizingMode, flags),
-		fLabel(label != nullptr ? label : "")
-	{
-		(void)message;
-	}
+		uint32 resizingMode, uint32 flags);
+	virtual ~BControl();
 
 	int32 Value() const { return fValue; }
-	virtual void SetValue(int32 value) { fValue = value; }
+	virtual void SetValue(int32 value);
+
 	const char* Label() const { return fLabel.c_str(); }
+	virtual void SetLabel(const char* label);
+
+	BMessage* Message() const { return fMessage.get(); }
+	void SetMessage(BMessage* message) { fMessage.reset(message); }
 
 private:
 	std::string fLabel;
+	std::unique_ptr<BMessage> fMessage;
 	int32 fValue = 0;
 };
 
