@@ -1,0 +1,357 @@
+// The frame runner with a saver and a target of the test's own: the order of
+// the hooks, frame numbers, ticks, loops and resizes.
+#include "host/FrameRunner.h"
+#include "host/HeadlessTarget.h"
+#include "host/StopSignal.h"
+
+#include <gtest/gtest.h>
+
+#include <Bitmap.h>
+#include <ScreenSaver.h>
+#include <View.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+
+namespace {
+
+// Records every hook as a line, and draws a frame of the view's size.
+class RecordingSaver : public BScreenSaver
+{
+public:
+	explicit RecordingSaver(std::vector<std::string>& log)
+		:
+		BScreenSaver(nullptr, 1),
+		fLog(log)
+	{
+	}
+
+	~RecordingSaver() override { fLog.push_back("destroyed"); }
+
+	status_t InitCheck() override
+	{
+		fLog.push_back("init");
+		return initStatus;
+	}
+
+	status_t StartSaver(BView* view, bool preview) override
+	{
+		fLog.push_back("start " + size_of(view) + (preview ? " preview" : "") + " tick "
+			+ std::to_string(TickSize()));
+		return startStatus;
+	}
+
+	void StopSaver() override { fLog.push_back("stop"); }
+
+	void Draw(BView* view, int32 frame) override
+	{
+		fLog.push_back("draw " + std::to_string(frame) + " " + size_of(view));
+		frames.push_back(frame);
+		if (onDraw)
+			onDraw(*this, frame);
+		const BRect bounds = view->Bounds();
+		BBitmap bitmap(bounds, B_RGB32);
+		view->DrawBitmap(&bitmap, BPoint(0, 0));
+	}
+
+	static std::string size_of(BView* view)
+	{
+		const BRect bounds = view->Bounds();
+		return std::to_string(int(bounds.Width()) + 1) + "x"
+			+ std::to_string(int(bounds.Height()) + 1);
+	}
+
+	status_t initStatus = B_OK;
+	status_t startStatus = B_OK;
+	std::vector<int32> frames;
+	std::function<void(RecordingSaver&, int32)> onDraw;
+
+private:
+	std::vector<std::string>& fLog;
+};
+
+
+// A target that never waits: it records what it was given and plays a
+// script of size changes and a quit.
+class ScriptedTarget : public host::FrameTarget
+{
+public:
+	int Width() const override { return width; }
+	int Height() const override { return height; }
+
+	void Present(const BBitmap& bitmap, BPoint where) override
+	{
+		presented.push_back({bitmap.PixelWidth(), bitmap.PixelHeight()});
+		EXPECT_EQ(where, BPoint(0, 0));
+	}
+
+	host::WaitResult WaitForTick(host::Clock::time_point deadline, int,
+		std::string& error) override
+	{
+		deadlines.push_back(deadline);
+		ticks++;
+		if (onTick)
+			onTick(*this, ticks);
+		if (quitAtTick == ticks)
+			return host::WaitResult::kQuit;
+		if (failAtTick == ticks) {
+			error = "the display went away";
+			return host::WaitResult::kError;
+		}
+		return host::WaitResult::kTick;
+	}
+
+	int width = 64;
+	int height = 48;
+	int ticks = 0;
+	int quitAtTick = -1;
+	int failAtTick = -1;
+	std::function<void(ScriptedTarget&, int)> onTick;
+	std::vector<host::FrameSize> presented;
+	std::vector<host::Clock::time_point> deadlines;
+};
+
+
+host::RunOptions
+frames(int64 count)
+{
+	host::RunOptions options;
+	options.frames = count;
+	return options;
+}
+
+}	// namespace
+
+
+TEST(FrameRunner, DrawsNumberedFramesBetweenStartAndStop)
+{
+	std::vector<std::string> log;
+	auto saver = std::make_unique<RecordingSaver>(log);
+	ScriptedTarget target;
+	std::string error;
+	EXPECT_EQ(host::run_saver(*saver, target, frames(3), error), host::RunStatus::kFinished);
+	saver.reset();
+	EXPECT_EQ(log, (std::vector<std::string>{"init", "start 64x48 tick 50000", "draw 0 64x48",
+		"draw 1 64x48", "draw 2 64x48", "stop", "destroyed"}));
+	EXPECT_EQ(target.presented.size(), 3u);
+	EXPECT_EQ(target.presented[0], (host::FrameSize{64, 48}));
+	// No wait after the last frame.
+	EXPECT_EQ(target.ticks, 2);
+}
+
+
+TEST(FrameRunner, DelayIsSetBeforeStart)
+{
+	std::vector<std::string> log;
+	RecordingSaver saver(log);
+	ScriptedTarget target;
+	host::RunOptions options = frames(1);
+	options.delay = 1234;
+	std::string error;
+	host::run_saver(saver, target, options, error);
+	EXPECT_EQ(log[1], "start 64x48 tick 1234");
+	EXPECT_EQ(saver.TickSize(), 1234);
+}
+
+
+TEST(FrameRunner, FailedInitCheckOrStartSaverDrawsNothing)
+{
+	for (const bool initFails : {true, false}) {
+		std::vector<std::string> log;
+		RecordingSaver saver(log);
+		(initFails ? saver.initStatus : saver.startStatus) = B_ERROR;
+		ScriptedTarget target;
+		std::string error;
+		const host::RunStatus status = host::run_saver(saver, target, frames(5), error);
+		EXPECT_EQ(status,
+			initFails ? host::RunStatus::kInitFailed : host::RunStatus::kStartFailed);
+		EXPECT_EQ(host::exit_status(status), 1);
+		EXPECT_NE(error.find(initFails ? "InitCheck" : "StartSaver"), std::string::npos);
+		// No StopSaver for a saver that did not start.
+		const std::vector<std::string> expected = initFails
+			? std::vector<std::string>{"init"}
+			: std::vector<std::string>{"init", "start 64x48 tick 50000"};
+		EXPECT_EQ(log, expected);
+		EXPECT_TRUE(target.presented.empty());
+	}
+}
+
+
+TEST(FrameRunner, QuitAndErrorStopTheSaver)
+{
+	std::vector<std::string> log;
+	RecordingSaver saver(log);
+	ScriptedTarget target;
+	target.quitAtTick = 4;
+	std::string error;
+	EXPECT_EQ(host::run_saver(saver, target, {}, error), host::RunStatus::kQuit);
+	EXPECT_EQ(saver.frames, (std::vector<int32>{0, 1, 2, 3}));
+	EXPECT_EQ(log.back(), "stop");
+
+	std::vector<std::string> log2;
+	RecordingSaver saver2(log2);
+	ScriptedTarget target2;
+	target2.failAtTick = 2;
+	EXPECT_EQ(host::run_saver(saver2, target2, {}, error), host::RunStatus::kError);
+	EXPECT_EQ(error, "the display went away");
+	EXPECT_EQ(log2.back(), "stop");
+	EXPECT_EQ(host::exit_status(host::RunStatus::kError), 1);
+	EXPECT_EQ(host::exit_status(host::RunStatus::kQuit), 0);
+}
+
+
+TEST(FrameRunner, TickIsReadAgainAfterEveryFrameAndNegativeCountsAsZero)
+{
+	// Ticks far longer than the test runs keep every deadline in the future,
+	// so each one is exactly the previous one plus the tick read after the
+	// frame.
+	std::vector<std::string> log;
+	RecordingSaver saver(log);
+	const bigtime_t ticks[] = {1000000000, 3000000000, -5, 0, 2000000000, 0};
+	saver.onDraw = [&](RecordingSaver& s, int32 frame) { s.SetTickSize(ticks[frame]); };
+	ScriptedTarget target;
+	std::string error;
+	host::run_saver(saver, target, frames(6), error);
+	ASSERT_EQ(target.deadlines.size(), 5u);
+	const auto d = target.deadlines;
+	EXPECT_EQ(d[1] - d[0], std::chrono::microseconds(3000000000));
+	// -5 counts as 0: the same deadline again, not one 5 us earlier.
+	EXPECT_EQ(d[2] - d[1], host::Clock::duration::zero());
+	EXPECT_EQ(d[3] - d[2], host::Clock::duration::zero());
+	EXPECT_EQ(d[4] - d[3], std::chrono::microseconds(2000000000));
+	EXPECT_GT(d[0], host::Clock::now() + 900s);
+}
+
+
+TEST(FrameRunner, LoopCountsGiveIdleTicksThenFrameZeroAgain)
+{
+	const struct
+	{
+		int32 on;
+		int32 off;
+		std::vector<int32> frames;
+		int ticks;
+	} cases[] = {
+		// 3 frames, 2 idle ticks, again: 3 + 2 + 3 + 2 + 1 frames in 10 ticks.
+		{3, 2, {0, 1, 2, 0, 1, 2, 0}, 10},
+		{2, 0, {0, 1, 0, 1, 0, 1, 0}, 6},
+		{0, 5, {0, 1, 2, 3, 4, 5, 6}, 6},
+	};
+	for (const auto& c : cases) {
+		std::vector<std::string> log;
+		RecordingSaver saver(log);
+		saver.SetLoop(c.on, c.off);
+		ScriptedTarget target;
+		std::string error;
+		host::run_saver(saver, target, frames(7), error);
+		EXPECT_EQ(saver.frames, c.frames) << c.on << "/" << c.off;
+		EXPECT_EQ(target.ticks, c.ticks) << c.on << "/" << c.off;
+		EXPECT_EQ(target.presented.size(), 7u);
+	}
+}
+
+
+TEST(FrameRunner, ResizeRestartsAtFrameZeroWithoutASecondStart)
+{
+	std::vector<std::string> log;
+	RecordingSaver saver(log);
+	ScriptedTarget target;
+	target.onTick = [](ScriptedTarget& t, int tick) {
+		if (tick == 2) {
+			t.width = 100;
+			t.height = 30;
+		}
+	};
+	std::string error;
+	host::run_saver(saver, target, frames(5), error);
+	EXPECT_EQ(log, (std::vector<std::string>{"init", "start 64x48 tick 50000", "draw 0 64x48",
+		"draw 1 64x48", "draw 0 100x30", "draw 1 100x30", "draw 2 100x30", "stop"}));
+	EXPECT_EQ(target.presented[2], (host::FrameSize{100, 30}));
+}
+
+
+TEST(FrameRunner, ResizeDuringTheIdleTicksStartsTheLoopAgain)
+{
+	std::vector<std::string> log;
+	RecordingSaver saver(log);
+	saver.SetLoop(2, 3);
+	ScriptedTarget target;
+	target.onTick = [](ScriptedTarget& t, int tick) {
+		if (tick == 3)
+			t.width = 10;
+	};
+	std::string error;
+	host::run_saver(saver, target, frames(4), error);
+	// Frames 0 and 1, one idle tick, then the resize: frame 0 at once.
+	EXPECT_EQ(saver.frames, (std::vector<int32>{0, 1, 0, 1}));
+	EXPECT_EQ(target.ticks, 4);
+}
+
+
+TEST(FrameRunner, ManyFramesWithSizeChangesEveryHundred)
+{
+	std::vector<std::string> log;
+	RecordingSaver saver(log);
+	ScriptedTarget target;
+	int restarts = 0;
+	target.onTick = [&](ScriptedTarget& t, int tick) {
+		if (tick % 100 == 0) {
+			t.width = 16 + (tick / 100) % 7;
+			t.height = 9 + (tick / 100) % 5;
+			restarts++;
+		}
+	};
+	std::string error;
+	EXPECT_EQ(host::run_saver(saver, target, frames(2000), error), host::RunStatus::kFinished);
+	ASSERT_EQ(saver.frames.size(), 2000u);
+	for (size_t i = 0; i < saver.frames.size(); i++)
+		ASSERT_EQ(saver.frames[i], int32(i % 100)) << i;
+	EXPECT_EQ(restarts, 19);
+	EXPECT_EQ(std::count(log.begin(), log.end(), "stop"), 1);
+	EXPECT_EQ(target.presented.back(), (host::FrameSize{16 + 19 % 7, 9 + 19 % 5}));
+}
+
+
+TEST(FrameRunner, FrameRateOverlayComposesAFrameOfTheTargetsSize)
+{
+	std::vector<std::string> log;
+	RecordingSaver saver(log);
+	ScriptedTarget target;
+	host::RunOptions options = frames(2);
+	options.fps = true;
+	std::string error;
+	host::run_saver(saver, target, options, error);
+	ASSERT_EQ(target.presented.size(), 2u);
+	EXPECT_EQ(target.presented[1], (host::FrameSize{64, 48}));
+}
+
+
+TEST(FrameRunner, StopSignalEndsARunThatHasNoEnd)
+{
+	host::StopSignal stop;
+	ASSERT_GE(stop.Fd(), 0);
+	EXPECT_FALSE(stop.Requested());
+	std::vector<std::string> log;
+	RecordingSaver saver(log);
+	saver.onDraw = [](RecordingSaver&, int32 frame) {
+		if (frame == 5)
+			kill(getpid(), SIGTERM);
+	};
+	host::HeadlessTarget target({8, 8});
+	host::RunOptions options;
+	options.stopFd = stop.Fd();
+	std::string error;
+	EXPECT_EQ(host::run_saver(saver, target, options, error), host::RunStatus::kQuit);
+	EXPECT_EQ(saver.frames.size(), 6u);
+	EXPECT_EQ(log.back(), "stop");
+	EXPECT_TRUE(stop.Requested());
+	// The destructor takes the served signal, so the test goes on.
+}

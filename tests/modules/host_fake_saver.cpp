@@ -1,0 +1,90 @@
+// A saver module for the host's tests: it tells on standard output what the
+// host asked of it, and draws a frame whose pixels say which frame it is.
+//
+// ZZ_FAKE_SAVER holds comma-separated behaviours: init-fail (InitCheck
+// gives B_ERROR), start-fail (StartSaver gives B_ERROR), no-saver (the
+// factory gives null).
+#include <Bitmap.h>
+#include <Message.h>
+#include <ScreenSaver.h>
+#include <View.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+
+namespace {
+
+bool
+behaviour(const char* name)
+{
+	const char* list = std::getenv("ZZ_FAKE_SAVER");
+	return list != nullptr && std::strstr(list, name) != nullptr;
+}
+
+
+void
+say(const char* format, auto... values)
+{
+	std::printf(format, values...);
+	std::fputc('\n', stdout);
+	std::fflush(stdout);
+}
+
+
+class FakeSaver : public BScreenSaver
+{
+public:
+	FakeSaver(BMessage* settings, image_id image)
+		:
+		BScreenSaver(settings, image)
+	{
+		int8 detail;
+		if (settings != nullptr && settings->FindInt8("detail", &detail) == B_OK)
+			say("create image=%d detail=%d", int(image), int(detail));
+		else
+			say("create image=%d detail=none", int(image));
+	}
+
+	~FakeSaver() override { say("destroyed"); }
+
+	status_t InitCheck() override { return behaviour("init-fail") ? B_ERROR : B_OK; }
+
+	status_t StartSaver(BView* view, bool preview) override
+	{
+		const BRect bounds = view->Bounds();
+		say("start %gx%g preview=%d tick=%lld", bounds.Width() + 1, bounds.Height() + 1,
+			int(preview), (long long)TickSize());
+		return behaviour("start-fail") ? B_ERROR : B_OK;
+	}
+
+	void StopSaver() override { say("stop"); }
+
+	// Pixel (x, y) of frame f: red f, green x, blue y (each modulo 256).
+	void Draw(BView* view, int32 frame) override
+	{
+		const BRect bounds = view->Bounds();
+		say("draw %d %gx%g", int(frame), bounds.Width() + 1, bounds.Height() + 1);
+		BBitmap bitmap(bounds, B_RGB32);
+		uint32* pixels = static_cast<uint32*>(bitmap.Bits());
+		for (int32 y = 0; y < bitmap.PixelHeight(); y++) {
+			for (int32 x = 0; x < bitmap.PixelWidth(); x++) {
+				pixels[y * bitmap.PixelWidth() + x] = uint32(frame & 0xff) << 16
+					| uint32(x & 0xff) << 8 | uint32(y & 0xff);
+			}
+		}
+		view->DrawBitmap(&bitmap, BPoint(0, 0));
+	}
+};
+
+}	// namespace
+
+
+extern "C" BScreenSaver*
+instantiate_screen_saver(BMessage* settings, image_id image)
+{
+	if (behaviour("no-saver"))
+		return nullptr;
+	return new FakeSaver(settings, image);
+}
