@@ -11,8 +11,7 @@
 namespace {
 
 // Columns (or rows) for an extent given as right - left: trunc(extent) + 1,
-// none for an empty or unusable extent. The platform's limit keeps
-// BytesPerRow and the whole size within 32 bits.
+// none for an empty or unusable extent.
 int32
 pixel_count(float extent)
 {
@@ -20,6 +19,10 @@ pixel_count(float extent)
 		return 0;
 	return int32(extent) + 1;
 }
+
+
+// BitsLength and the offsets into the bits are 32-bit values.
+constexpr size_t kMaxBitsLength = INT32_MAX;
 
 } // namespace
 
@@ -42,6 +45,8 @@ BBitmap::BBitmap(BRect bounds, color_space space, bool, bool)
 		return;
 
 	const size_t length = size_t(columns) * size_t(rows) * 4;
+	if (length > kMaxBitsLength)
+		return;
 	// Zero-filled, and on a 64-byte boundary so that whole rows can be
 	// written with wide stores.
 	void* bits = std::aligned_alloc(64, (length + 63) / 64 * 64);
@@ -67,6 +72,9 @@ BBitmap::AddChild(BView* view)
 {
 	if (view == nullptr || view->fBitmap == this)
 		return;
+	// A view draws into one bitmap at a time.
+	if (view->fBitmap != nullptr)
+		view->fBitmap->RemoveChild(view);
 	fChildren.push_back(view);
 	view->_SetAttachedBitmap(this);
 }

@@ -184,9 +184,18 @@ BPoint
 BView::_Origin() const
 {
 	BPoint origin;
+	const BView* root = this;
 	for (const BView* view = this; view != nullptr; view = view->fParent) {
 		origin.x += view->fFrame.left;
 		origin.y += view->fFrame.top;
+		root = view;
+	}
+	// The root's frame is in the bitmap's coordinates, whose bounds' left-top
+	// corner is column 0, row 0.
+	if (root->fBitmap != nullptr) {
+		const BRect bounds = root->fBitmap->Bounds();
+		origin.x -= bounds.left;
+		origin.y -= bounds.top;
 	}
 	return origin;
 }
