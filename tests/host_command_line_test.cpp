@@ -1,0 +1,190 @@
+// The host's options: what each one sets, and one line with status 2 for
+// every bad option or value.
+#include "host/CommandLine.h"
+
+#include "tests/support/host_process.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+
+namespace {
+
+bool
+parse(std::vector<const char*> arguments, host::Options& options, std::string& error)
+{
+	return host::parse_command_line(arguments, options, error);
+}
+
+}	// namespace
+
+
+TEST(CommandLine, EveryOptionWithOneDashOrTwo)
+{
+	for (const char* dashes : {"-", "--"}) {
+		const std::string d = dashes;
+		const std::vector<std::string> text = {d + "root", d + "window-id", "0x1a00003",
+			d + "mono", d + "install", d + "visual", "TrueColor", d + "delay", "20000",
+			d + "fps", d + "frames", "12", d + "detail", "7", d + "size", "640x480",
+			d + "module", "/m", d + "settings", "/s"};
+		std::vector<const char*> arguments;
+		for (const std::string& argument : text)
+			arguments.push_back(argument.c_str());
+		host::Options options;
+		std::string error;
+		ASSERT_TRUE(parse(arguments, options, error)) << dashes << ": " << error;
+		EXPECT_TRUE(options.root);
+		EXPECT_EQ(options.windowId, 0x1a00003u);
+		EXPECT_TRUE(options.mono && options.install);
+		EXPECT_EQ(options.visual, "TrueColor");
+		EXPECT_EQ(options.delay, 20000);
+		EXPECT_TRUE(options.fps);
+		EXPECT_EQ(options.frames, 12);
+		EXPECT_EQ(options.detail, 7);
+		EXPECT_EQ(options.size, (host::FrameSize{640, 480}));
+		EXPECT_EQ(options.module, "/m");
+		EXPECT_EQ(options.settings, "/s");
+		EXPECT_FALSE(options.Headless());
+	}
+}
+
+
+TEST(CommandLine, DefaultsAndModes)
+{
+	host::Options options;
+	std::string error;
+	ASSERT_TRUE(parse({}, options, error));
+	EXPECT_FALSE(options.root || options.windowId || options.fullscreen || options.Headless());
+	EXPECT_EQ(options.FrameSizeOrDefault(), (host::FrameSize{1024, 768}));
+	EXPECT_FALSE(options.delay || options.frames || options.detail);
+
+	host::Options output;
+	ASSERT_TRUE(parse({"--output", "out/frames", "--size=16384x1"}, output, error)) << error;
+	EXPECT_EQ(output.outputDir, "out/frames");
+	EXPECT_TRUE(output.Headless());
+	EXPECT_EQ(output.FrameSizeOrDefault(), (host::FrameSize{16384, 1}));
+
+	host::Options config;
+	ASSERT_TRUE(parse({"--config", "--screenshot", "panel.png"}, config, error)) << error;
+	EXPECT_TRUE(config.config);
+	EXPECT_EQ(config.screenshot, "panel.png");
+
+	host::Options decimal;
+	ASSERT_TRUE(parse({"-window-id", "4194307", "-fullscreen"}, decimal, error)) << error;
+	EXPECT_EQ(decimal.windowId, 4194307u);
+
+	host::Options help;
+	ASSERT_TRUE(parse({"-h"}, help, error));
+	EXPECT_TRUE(help.help);
+}
+
+
+TEST(CommandLine, BadOptionsAndValuesNameTheOption)
+{
+	const struct
+	{
+		std::vector<const char*> arguments;
+		const char* named;
+	} cases[] = {
+		{{"-detail", "0"}, "-detail"},
+		{{"-detail", "11"}, "-detail"},
+		{{"-detail", "x"}, "-detail"},
+		{{"-detail", "5x"}, "-detail"},
+		{{"-detail", ""}, "-detail"},
+		{{"-detail", " 5"}, "-detail"},
+		{{"-detail", "+5"}, "-detail"},
+		{{"-detail", "99999999999999999999999"}, "-detail"},
+		{{"-detail"}, "-detail"},
+		{{"--size", "0x0"}, "--size"},
+		{{"--size", "16385x10"}, "--size"},
+		{{"--size", "640"}, "--size"},
+		{{"--size", "640x"}, "--size"},
+		{{"--size", "x480"}, "--size"},
+		{{"--size", "640x480x2"}, "--size"},
+		{{"-delay", "-1"}, "-delay"},
+		{{"-delay", "1.5"}, "-delay"},
+		{{"-delay", "2147483648"}, "-delay"},
+		{{"--frames", "-3"}, "--frames"},
+		{{"-window-id", "0"}, "-window-id"},
+		{{"-window-id", "0x"}, "-window-id"},
+		{{"-window-id", "0xg1"}, "-window-id"},
+		{{"-window-id", "0x100000000"}, "-window-id"},
+		{{"-window-id", "-5"}, "-window-id"},
+		{{"--output", ""}, "--output"},
+		{{"--fps=yes"}, "--fps"},
+		{{"--frobnicate"}, "--frobnicate"},
+		{{"-"}, "'-'"},
+		{{"stray"}, "'stray'"},
+		{{"--output", "o", "--headless"}, "--headless"},
+		{{"--headless", "-root"}, "--headless"},
+		{{"--output", "o", "-window-id", "5"}, "--output"},
+		{{"--config", "--headless"}, "--config"},
+		{{"--screenshot", "x.png"}, "--screenshot"},
+	};
+	for (const auto& c : cases) {
+		host::Options options;
+		std::string error;
+		EXPECT_FALSE(parse(c.arguments, options, error)) << c.named;
+		EXPECT_NE(error.find(c.named), std::string::npos) << c.named << " -> " << error;
+		EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+	}
+}
+
+
+TEST(CommandLine, WindowIdsAndNumbers)
+{
+	uint32 id = 0;
+	EXPECT_TRUE(host::parse_window_id("0x1A00003", id));
+	EXPECT_EQ(id, 0x1a00003u);
+	EXPECT_TRUE(host::parse_window_id("0XFFFFFFFF", id));
+	EXPECT_EQ(id, 0xffffffffu);
+	EXPECT_TRUE(host::parse_window_id("12", id));
+	EXPECT_EQ(id, 12u);
+	for (const char* bad : {"", "0", "0x0", "x12", "12 ", "0x-1", "+12", "4294967296"})
+		EXPECT_FALSE(host::parse_window_id(bad, id)) << bad;
+
+	int64 value = 0;
+	EXPECT_TRUE(host::parse_int64("-42", value));
+	EXPECT_EQ(value, -42);
+	for (const char* bad : {"", "-", "--1", "1-", "0x10", "9223372036854775808"})
+		EXPECT_FALSE(host::parse_int64(bad, value)) << bad;
+}
+
+
+TEST(HostProgram, BadOptionGivesOneLineAndStatusTwo)
+{
+	const std::vector<std::vector<std::string>> cases = {
+		{"-detail", "0"},
+		{"-detail", "x"},
+		{"--size", "0x0"},
+		{"--no-such-option"},
+	};
+	for (const auto& arguments : cases) {
+		const test::ProcessResult result = test::run_host(arguments);
+		EXPECT_EQ(result.exitStatus, 2) << arguments[0];
+		ASSERT_EQ(result.ErrorLines().size(), 1u) << result.err;
+		EXPECT_NE(result.err.find(arguments[0]), std::string::npos) << result.err;
+		EXPECT_EQ(result.out, "");
+	}
+}
+
+
+TEST(HostProgram, HelpAndVersionGoToStandardOutput)
+{
+	for (const char* option : {"-h", "--help", "-help"}) {
+		const test::ProcessResult help = test::run_host({option});
+		EXPECT_EQ(help.exitStatus, 0);
+		EXPECT_EQ(help.err, "");
+		EXPECT_EQ(help.out.rfind("Usage: zidozizivaz", 0), 0u) << help.out;
+		for (const char* name : {"--root", "--window-id", "--delay", "--fps", "--frames",
+				 "--detail", "--output", "--size", "--headless", "--fullscreen", "--module",
+				 "--settings", "--config", "--screenshot", "--version", "--mono", "--install",
+				 "--visual"})
+			EXPECT_NE(help.out.find(name), std::string::npos) << name;
+	}
+	const test::ProcessResult version = test::run_host({"--version"});
+	EXPECT_EQ(version.exitStatus, 0);
+	EXPECT_EQ(version.out, "zidozizivaz 0.0.2\n");
+}

@@ -1,0 +1,238 @@
+// Headless runs: PNG files of every frame, frames drawn and discarded, and
+// the ways such a run ends.
+#include "host/HeadlessTarget.h"
+#include "host/PngWriter.h"
+
+#include "tests/support/host_png.h"
+#include "tests/support/host_process.h"
+
+#include <gtest/gtest.h>
+
+#include <Bitmap.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <png.h>
+
+namespace fs = std::filesystem;
+
+
+namespace {
+
+const std::string kFakeSaver = ZZ_BINARY_DIR "/tests/modules/host_fake_saver";
+
+
+fs::path
+scratch(const std::string& name)
+{
+	return fs::path(std::getenv("HOME")) / name;
+}
+
+
+std::vector<std::string>
+sorted_entries(const fs::path& folder)
+{
+	std::vector<std::string> names;
+	for (const auto& entry : fs::directory_iterator(folder))
+		names.push_back(entry.path().filename().string());
+	std::sort(names.begin(), names.end());
+	return names;
+}
+
+
+// The fake saver's pixel (x, y) of frame f.
+uint32_t
+fake_pixel(int frame, int x, int y)
+{
+	return uint32_t(frame & 0xff) << 16 | uint32_t(x & 0xff) << 8 | uint32_t(y & 0xff);
+}
+
+}	// namespace
+
+
+TEST(PngWriter, WritesEightBitRgbThatReadsBackExactly)
+{
+	BBitmap bitmap(BRect(0, 0, 6, 2), B_RGB32);
+	uint32* pixels = static_cast<uint32*>(bitmap.Bits());
+	for (int i = 0; i < 7 * 3; i++)
+		pixels[i] = uint32(i * 0x0b0d07) & 0xffffff;
+	const fs::path path = scratch("picture.png");
+	std::string error;
+	ASSERT_TRUE(host::write_png(path, bitmap, error)) << error;
+
+	test::PngImage image;
+	ASSERT_TRUE(test::read_png(path, image, error)) << error;
+	EXPECT_EQ(image.colorType, PNG_COLOR_TYPE_RGB);
+	EXPECT_EQ(image.bitDepth, 8);
+	ASSERT_EQ(image.width, 7);
+	ASSERT_EQ(image.height, 3);
+	for (int i = 0; i < 7 * 3; i++)
+		EXPECT_EQ(image.pixels[i], pixels[i]) << i;
+}
+
+
+TEST(PngWriter, UnwritablePathGivesOneLine)
+{
+	BBitmap bitmap(BRect(0, 0, 3, 3), B_RGB32);
+	const fs::path blocker = scratch("blocker");
+	std::ofstream(blocker) << "file";
+	std::string error;
+	EXPECT_FALSE(host::write_png((blocker / "x.png").string(), bitmap, error));
+	EXPECT_NE(error.find("x.png"), std::string::npos) << error;
+
+	BBitmap empty(BRect(0, 0, -1, -1), B_RGB32);
+	EXPECT_FALSE(host::write_png(scratch("empty.png").string(), empty, error));
+}
+
+
+TEST(HeadlessTarget, PartOfAFrameIsPlacedInABlackFrameOfTheTargetsSize)
+{
+	const fs::path folder = scratch("partial");
+	std::string error;
+	auto target = host::HeadlessTarget::Open({5, 4}, folder.string(), error);
+	ASSERT_NE(target, nullptr) << error;
+	BBitmap small(BRect(0, 0, 1, 1), B_RGB32);
+	std::fill_n(static_cast<uint32*>(small.Bits()), 4, 0x123456u);
+	target->Present(small, BPoint(2, 1));
+	EXPECT_EQ(target->Failure(), "");
+
+	test::PngImage image;
+	ASSERT_TRUE(test::read_png(folder / "frame-0000.png", image, error)) << error;
+	ASSERT_EQ(image.width, 5);
+	ASSERT_EQ(image.height, 4);
+	for (int y = 0; y < 4; y++) {
+		for (int x = 0; x < 5; x++) {
+			const bool inside = x >= 2 && x <= 3 && y >= 1 && y <= 2;
+			EXPECT_EQ(image.At(x, y), inside ? 0x123456u : 0u) << x << "," << y;
+		}
+	}
+}
+
+
+TEST(HostProgram, OutputWritesEveryFrameAsPng)
+{
+	const fs::path folder = scratch("out") / "frames";
+	const test::ProcessResult result = test::run_host({"--output", folder.string(), "--size",
+		"300x7", "--frames", "3", "--module", kFakeSaver});
+	ASSERT_EQ(result.exitStatus, 0) << result.err;
+	EXPECT_EQ(result.err, "");
+	EXPECT_EQ(sorted_entries(folder),
+		(std::vector<std::string>{"frame-0000.png", "frame-0001.png", "frame-0002.png"}));
+	for (int frame = 0; frame < 3; frame++) {
+		test::PngImage image;
+		std::string error;
+		ASSERT_TRUE(test::read_png(folder / host::HeadlessTarget::FrameFileName(frame), image,
+			error)) << error;
+		EXPECT_EQ(image.colorType, PNG_COLOR_TYPE_RGB);
+		ASSERT_EQ(image.width, 300);
+		ASSERT_EQ(image.height, 7);
+		for (int y = 0; y < 7; y++) {
+			for (int x = 0; x < 300; x++)
+				ASSERT_EQ(image.At(x, y), fake_pixel(frame, x, y)) << x << "," << y;
+		}
+	}
+}
+
+
+TEST(HostProgram, OutputWithoutFramesIsOneRiseAndFallAtTheDefaultSize)
+{
+	const fs::path folder = scratch("forty");
+	const test::ProcessResult result
+		= test::run_host({"--output", folder.string(), "--module", kFakeSaver});
+	ASSERT_EQ(result.exitStatus, 0) << result.err;
+	const auto names = sorted_entries(folder);
+	ASSERT_EQ(names.size(), 40u);
+	EXPECT_EQ(names.front(), "frame-0000.png");
+	EXPECT_EQ(names.back(), "frame-0039.png");
+	test::PngImage image;
+	std::string error;
+	ASSERT_TRUE(test::read_png(folder / names.back(), image, error)) << error;
+	EXPECT_EQ(image.width, 1024);
+	EXPECT_EQ(image.height, 768);
+	EXPECT_EQ(image.At(1023, 767), fake_pixel(39, 1023, 767));
+}
+
+
+TEST(HostProgram, FrameRateGoesIntoThePicturesOnlyWhenAsked)
+{
+	const fs::path plain = scratch("plain");
+	const fs::path shown = scratch("fps");
+	for (const auto& [folder, extra] :
+		{std::pair{plain, std::vector<std::string>{}}, {shown, {"-fps"}}}) {
+		std::vector<std::string> arguments = {"--output", folder.string(), "--size", "200x100",
+			"--frames", "2", "--module", kFakeSaver};
+		arguments.insert(arguments.end(), extra.begin(), extra.end());
+		const test::ProcessResult result = test::run_host(arguments);
+		ASSERT_EQ(result.exitStatus, 0) << result.err;
+	}
+	test::PngImage without;
+	test::PngImage with;
+	std::string error;
+	ASSERT_TRUE(test::read_png(plain / "frame-0001.png", without, error)) << error;
+	ASSERT_TRUE(test::read_png(shown / "frame-0001.png", with, error)) << error;
+	ASSERT_EQ(with.width, 200);
+	ASSERT_EQ(with.height, 100);
+	// The text stays in the bottom-left corner: the top half and the right
+	// half are the saver's own pixels, and the corner differs.
+	int changed = 0;
+	for (int y = 0; y < 100; y++) {
+		for (int x = 0; x < 200; x++) {
+			EXPECT_EQ(without.At(x, y), fake_pixel(1, x, y));
+			if (with.At(x, y) != without.At(x, y)) {
+				changed++;
+				EXPECT_TRUE(x < 100 && y >= 50) << x << "," << y;
+			}
+		}
+	}
+	EXPECT_GT(changed, 0);
+}
+
+
+TEST(HostProgram, UnwritableOutputFolderGivesOneLineAndStatusOne)
+{
+	const fs::path blocker = scratch("not-a-folder");
+	std::ofstream(blocker) << "x";
+	for (const fs::path& folder : {blocker, blocker / "below"}) {
+		const test::ProcessResult result
+			= test::run_host({"--output", folder.string(), "--module", kFakeSaver});
+		EXPECT_EQ(result.exitStatus, 1) << folder;
+		ASSERT_EQ(result.ErrorLines().size(), 1u) << result.err;
+		EXPECT_NE(result.err.find(folder.string()), std::string::npos) << result.err;
+		// The saver was never made.
+		EXPECT_EQ(result.out, "");
+	}
+}
+
+
+TEST(HostProgram, FullDiskDuringOutputEndsWithStatusOne)
+{
+	// A file size limit makes the second frame's file fail to be written.
+	const fs::path folder = scratch("limited");
+	const test::ProcessResult result = test::run_process({"/bin/sh", "-c",
+		"ulimit -f 8 && exec \"$0\" \"$@\"", test::host_binary(), "--output", folder.string(),
+		"--size", "640x480", "--frames", "5", "--module", kFakeSaver});
+	EXPECT_EQ(result.exitStatus, 1) << result.err;
+	ASSERT_EQ(result.ErrorLines().size(), 1u) << result.err;
+	EXPECT_NE(result.err.find(".png"), std::string::npos) << result.err;
+	// The saver was stopped and deleted all the same.
+	EXPECT_NE(result.out.find("stop\ndestroyed\n"), std::string::npos) << result.out;
+}
+
+
+TEST(HostProgram, SignalsEndAnEndlessRunAsAsked)
+{
+	for (const int signal : {SIGTERM, SIGINT}) {
+		test::Process host({test::host_binary(), "--headless", "--size", "8x8", "--module",
+			kFakeSaver});
+		ASSERT_TRUE(host.WaitForOutput("draw 3 ")) << "no frames";
+		kill(host.Pid(), signal);
+		const test::ProcessResult result = host.Wait();
+		EXPECT_EQ(result.exitStatus, 0) << strsignal(signal) << ": " << result.err;
+		EXPECT_EQ(result.err, "");
+		EXPECT_TRUE(result.out.ends_with("stop\ndestroyed\n")) << result.out.substr(
+			result.out.size() > 200 ? result.out.size() - 200 : 0);
+	}
+}
