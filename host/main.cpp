@@ -1,5 +1,6 @@
 // zidozizivaz: runs the ZIDoziziZivaz screen-saver module on Linux.
 #include "host/CommandLine.h"
+#include "host/ConfigWindow.h"
 #include "host/FrameRunner.h"
 #include "host/HeadlessTarget.h"
 #include "host/ModuleImage.h"
@@ -57,6 +58,25 @@ struct SaverDeleter
 	void operator()(BScreenSaver* saver) const { delete saver; }
 };
 
+
+// The settings window (or its screenshot) for a saver of the image; the
+// saver is gone when this returns, before the image is unloaded.
+int
+run_config(const host::Options& options, const host::ModuleImage& image, BMessage& settings,
+	const std::string& settingsPath, int stopFd, std::string& error)
+{
+	if (!options.screenshot && settingsPath.empty())
+		return fail(error);
+	std::unique_ptr<BScreenSaver, SaverDeleter> saver(
+		image.Factory()(&settings, host::kModuleImageId));
+	if (saver == nullptr || saver->InitCheck() != B_OK)
+		return fail("the module " + image.Path() + " made no saver");
+	const bool done = options.screenshot
+		? host::write_config_screenshot(*saver, *options.screenshot, error)
+		: host::run_config_window(*saver, host::SettingsStore(settingsPath), stopFd, error) == 0;
+	return done ? 0 : fail(error);
+}
+
 }	// namespace
 
 
@@ -83,9 +103,6 @@ main(int argc, char** argv)
 		std::fputs(host::version_text().c_str(), stdout);
 		return 0;
 	}
-	if (options.config)
-		return fail("--config: the settings window is not available in this build");
-
 	const host::StopSignal stop;
 
 	const std::string settingsPath
@@ -110,6 +127,9 @@ main(int argc, char** argv)
 	const std::unique_ptr<host::ModuleImage> image = host::ModuleImage::Load(modulePath, error);
 	if (image == nullptr)
 		return fail(error);
+
+	if (options.config)
+		return run_config(options, *image, settings, settingsPath, stop.Fd(), error);
 
 	const std::unique_ptr<host::FrameTarget> target = open_target(options, error);
 	if (target == nullptr)

@@ -1,0 +1,248 @@
+// The settings window's content without a display: the order of the saver's
+// panel hooks, the preview note, and how pointer and keys reach the views.
+#include "host/ConfigWindow.h"
+
+#include "tests/support/host_png.h"
+
+#include <Message.h>
+#include <ScreenSaver.h>
+#include <Slider.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+
+namespace {
+
+// A view that records what reaches it, in its own coordinates.
+class Probe : public BView
+{
+public:
+	Probe(BRect frame, uint32 flags, std::vector<std::string>& log)
+		:
+		BView(frame, "probe", B_FOLLOW_LEFT | B_FOLLOW_TOP, flags),
+		fLog(log)
+	{
+	}
+
+	void MouseDown(BPoint where) override { _Note("down", where); }
+	void MouseMoved(BPoint where, uint32 transit, const BMessage*) override
+	{
+		_Note(transit == B_INSIDE_VIEW ? "moved in" : "moved out", where);
+	}
+	void MouseUp(BPoint where) override { _Note("up", where); }
+	void KeyDown(const char* bytes, int32) override
+	{
+		fLog.push_back(std::string(Name()) + " key " + std::to_string(int(bytes[0])));
+	}
+
+private:
+	void _Note(const char* what, BPoint where)
+	{
+		fLog.push_back(std::string(what) + " " + std::to_string(int(where.x)) + ","
+			+ std::to_string(int(where.y)));
+	}
+
+	std::vector<std::string>& fLog;
+};
+
+
+class FakeSaver : public BScreenSaver
+{
+public:
+	explicit FakeSaver(bool acceptsPreview = false)
+		:
+		BScreenSaver(nullptr, 0),
+		fAcceptsPreview(acceptsPreview)
+	{
+	}
+
+	status_t StartSaver(BView* view, bool preview) override
+	{
+		log.push_back(std::string("StartSaver ") + (preview ? "preview" : "full"));
+		previewBounds = view->Bounds();
+		return fAcceptsPreview ? B_OK : B_ERROR;
+	}
+
+	void StopSaver() override { log.push_back("StopSaver"); }
+
+	void Draw(BView* view, int32 frame) override
+	{
+		log.push_back("Draw " + std::to_string(frame));
+		BBitmap picture(view->Bounds(), B_RGB32);
+		std::fill_n(static_cast<uint32*>(picture.Bits()), picture.BitsLength() / 4, 0xff0000u);
+		view->DrawBitmap(&picture, BPoint(0, 0));
+	}
+
+	void StartConfig(BView* view) override
+	{
+		log.push_back("StartConfig");
+		panelBounds = view->Bounds();
+		probe = new Probe(BRect(20, 30, 119, 79), B_NAVIGABLE | B_WILL_DRAW, events);
+		view->AddChild(probe);
+		auto* second = new Probe(BRect(200, 30, 249, 79), B_NAVIGABLE | B_WILL_DRAW, events);
+		view->AddChild(second);
+	}
+
+	void StopConfig() override { log.push_back("StopConfig"); }
+
+	std::vector<std::string> log;
+	std::vector<std::string> events;
+	BRect previewBounds;
+	BRect panelBounds;
+	Probe* probe = nullptr;
+
+private:
+	bool fAcceptsPreview;
+};
+
+
+uint32
+pixel(const BBitmap& bitmap, int32 x, int32 y)
+{
+	return static_cast<const uint32*>(bitmap.Bits())[y * bitmap.PixelWidth() + x];
+}
+
+} // namespace
+
+
+TEST(HostConfigPanel, PanelFirstThenThePreviewRequestThenStopConfigOnce)
+{
+	FakeSaver saver;
+	{
+		host::ConfigPanel panel(saver);
+		EXPECT_EQ(saver.log, (std::vector<std::string>{"StartConfig", "StartSaver preview"}));
+		// The panel view is 400 x 200.
+		EXPECT_EQ(saver.panelBounds, BRect(0, 0, 399, 199));
+		EXPECT_EQ(saver.previewBounds, BRect(0, 0, host::kPreviewFrame.Width(),
+										   host::kPreviewFrame.Height()));
+		EXPECT_FALSE(panel.PreviewRuns());
+		panel.Close();
+		panel.Close();
+		EXPECT_EQ(saver.log.back(), "StopConfig");
+		EXPECT_EQ(saver.log.size(), 3u);
+	}
+	// The destructor does not close a second time.
+	EXPECT_EQ(saver.log.size(), 3u);
+}
+
+
+TEST(HostConfigPanel, ADeclinedPreviewShowsTheNoteAndAnAcceptedOneRuns)
+{
+	FakeSaver declining;
+	host::ConfigPanel declined(declining);
+	declined.Draw();
+	const BRect screen = host::kPreviewFrame;
+	int32 note = 0;
+	for (int32 y = int32(screen.top); y <= int32(screen.bottom); y++) {
+		for (int32 x = int32(screen.left); x <= int32(screen.right); x++) {
+			const uint32 word = pixel(declined.Bitmap(), x, y);
+			// Grey text on the black screen.
+			ASSERT_EQ(word & 0xff, (word >> 8) & 0xff);
+			note += word != 0;
+		}
+	}
+	EXPECT_GT(note, 100);
+
+	FakeSaver accepting(true);
+	{
+		host::ConfigPanel running(accepting);
+		EXPECT_TRUE(running.PreviewRuns());
+		running.Draw();
+		running.Draw();
+		EXPECT_EQ(pixel(running.Bitmap(), int32(screen.left), int32(screen.top)), 0xff0000u);
+		EXPECT_EQ(pixel(running.Bitmap(), int32(screen.left) - 3, int32(screen.top)),
+			pixel(declined.Bitmap(), int32(screen.left) - 3, int32(screen.top)));
+	}
+	EXPECT_EQ(accepting.log, (std::vector<std::string>{"StartConfig", "StartSaver preview",
+								 "Draw 0", "Draw 1", "StopConfig", "StopSaver"}));
+}
+
+
+TEST(HostConfigPanel, PointerEventsGoToTheViewUnderThePressAndStayWithIt)
+{
+	FakeSaver saver;
+	host::ConfigPanel panel(saver);
+	const BPoint panelTopLeft = host::kPanelFrame.LeftTop();
+	// Press inside the probe, drag out of it, release far away.
+	panel.MouseDown(panelTopLeft + BPoint(25, 35));
+	panel.MouseMoved(panelTopLeft + BPoint(30, 40));
+	panel.MouseMoved(panelTopLeft + BPoint(300, 150));
+	panel.MouseUp(BPoint(2, 3));
+	panel.MouseMoved(panelTopLeft + BPoint(30, 40));
+	EXPECT_EQ(saver.events, (std::vector<std::string>{"down 5,5", "moved in 10,10",
+								"moved out 280,120", "up -28,-213"}));
+	EXPECT_EQ(panel.FocusView(), saver.probe);
+	EXPECT_TRUE(saver.probe->IsFocus());
+
+	// A press beside every probe reaches no probe and keeps the focus.
+	saver.events.clear();
+	panel.MouseDown(panelTopLeft + BPoint(150, 150));
+	panel.MouseUp(panelTopLeft + BPoint(150, 150));
+	EXPECT_TRUE(saver.events.empty());
+	EXPECT_EQ(panel.FocusView(), saver.probe);
+	// Outside the window altogether, nothing.
+	panel.MouseDown(BPoint(-5, 5000));
+	EXPECT_TRUE(saver.events.empty());
+}
+
+
+TEST(HostConfigPanel, KeysGoToTheFocusViewAndTabMovesTheFocus)
+{
+	FakeSaver saver;
+	host::ConfigPanel panel(saver);
+	const char right[] = {B_RIGHT_ARROW};
+	const char tab[] = {'\t'};
+	// Without a focus view, keys go nowhere.
+	panel.KeyDown(right, 1);
+	EXPECT_TRUE(saver.events.empty());
+	panel.KeyDown(tab, 1);
+	EXPECT_EQ(panel.FocusView(), saver.probe);
+	panel.KeyDown(right, 1);
+	EXPECT_EQ(saver.events, (std::vector<std::string>{"probe key 29"}));
+	panel.KeyDown(tab, 1);
+	EXPECT_NE(panel.FocusView(), saver.probe);
+	EXPECT_FALSE(saver.probe->IsFocus());
+	panel.KeyDown(tab, 1);
+	EXPECT_EQ(panel.FocusView(), saver.probe);
+
+	// After Close, no event reaches the views any more.
+	panel.Close();
+	saver.events.clear();
+	panel.KeyDown(right, 1);
+	panel.MouseDown(host::kPanelFrame.LeftTop() + BPoint(25, 35));
+	EXPECT_TRUE(saver.events.empty());
+}
+
+
+TEST(HostConfigPanel, TheScreenshotIsTheWindowsContent)
+{
+	FakeSaver saver;
+	const std::string path
+		= (std::filesystem::temp_directory_path() / ("config-" + std::to_string(getpid()) + ".png"))
+			  .string();
+	std::string error;
+	ASSERT_TRUE(host::write_config_screenshot(saver, path, error)) << error;
+	EXPECT_EQ(saver.log, (std::vector<std::string>{"StartConfig", "StartSaver preview",
+							 "StopConfig"}));
+	test::PngImage image;
+	ASSERT_TRUE(test::read_png(path, image, error)) << error;
+	EXPECT_EQ(image.width, host::kConfigWindowWidth);
+	EXPECT_EQ(image.height, host::kConfigWindowHeight);
+	FakeSaver other;
+	host::ConfigPanel panel(other);
+	panel.Draw();
+	for (int32 y = 0; y < image.height; y++) {
+		for (int32 x = 0; x < image.width; x++)
+			ASSERT_EQ(image.At(x, y), pixel(panel.Bitmap(), x, y)) << x << "," << y;
+	}
+	std::filesystem::remove(path);
+
+	// A folder in the way: one line, no crash.
+	EXPECT_FALSE(host::write_config_screenshot(saver, std::filesystem::temp_directory_path(),
+		error));
+	EXPECT_FALSE(error.empty());
+}
