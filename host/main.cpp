@@ -17,7 +17,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <exception>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 
@@ -77,11 +79,9 @@ run_config(const host::Options& options, const host::ModuleImage& image, BMessag
 	return done ? 0 : fail(error);
 }
 
-}	// namespace
-
 
 int
-main(int argc, char** argv)
+run_host(int argc, char** argv)
 {
 	// A full disk or a file size limit is reported as an error, and a lost
 	// display connection by the X error handler, instead of a silent kill.
@@ -108,7 +108,11 @@ main(int argc, char** argv)
 	const std::string settingsPath
 		= options.settings ? *options.settings : host::default_settings_path(error);
 	BMessage settings;
-	if (!settingsPath.empty()) {
+	if (settingsPath.empty()) {
+		// The settings window says it itself, as its failure.
+		if (!options.config)
+			std::fprintf(stderr, "zidozizivaz: %s\n", error.c_str());
+	} else {
 		std::string warning;
 		settings = host::SettingsStore(settingsPath).Load(warning);
 		if (!warning.empty())
@@ -156,4 +160,21 @@ main(int argc, char** argv)
 		headless != nullptr && !headless->Failure().empty())
 		return fail(headless->Failure());
 	return 0;
+}
+
+}	// namespace
+
+
+int
+main(int argc, char** argv)
+{
+	// A frame too large for the memory left ends the run with one line, not
+	// with an abort; the saver and the image are released on the way out.
+	try {
+		return run_host(argc, argv);
+	} catch (const std::bad_alloc&) {
+		return fail("out of memory");
+	} catch (const std::exception& exception) {
+		return fail(exception.what());
+	}
 }
