@@ -66,7 +66,8 @@ check_elf(int fd, off_t fileSize)
 	if (header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum == 0)
 		return "a damaged shared object (no program headers)";
 	const uint64 size = uint64(fileSize);
-	if (header.e_phoff > size || uint64(header.e_phnum) * sizeof(Elf64_Phdr) > size - header.e_phoff)
+	if (header.e_phoff > size
+		|| uint64(header.e_phnum) * sizeof(Elf64_Phdr) > size - header.e_phoff)
 		return "a truncated shared object";
 	for (unsigned i = 0; i < header.e_phnum; i++) {
 		Elf64_Phdr segment;
