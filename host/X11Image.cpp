@@ -1,0 +1,360 @@
+#include "host/X11Image.h"
+
+#include <Bitmap.h>
+
+#include <bit>
+#include <cstring>
+#include <new>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+
+namespace {
+
+constexpr int kNativeByteOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+
+
+// Lowest bit and width of a mask of contiguous bits; false for another mask.
+bool
+mask_channel(unsigned long mask, int& shift, int& bits)
+{
+	if (mask == 0 || mask > 0xffffffffUL)
+		return false;
+	const uint32 value = uint32(mask);
+	shift = std::countr_zero(value);
+	bits = std::popcount(value);
+	return bits < 32 && (value >> shift) == (uint32(1) << bits) - 1;
+}
+
+
+// Shared memory reaches only a server on this machine: a display named by a
+// host (host:0, also what ssh forwarding sets) is taken as remote.
+bool
+is_local_display(const char* name)
+{
+	return name[0] == ':' || std::strncmp(name, "unix:", 5) == 0 || name[0] == '/';
+}
+
+} // namespace
+
+
+uint32
+X11PixelFormat::Pixel(uint32 word) const
+{
+	switch (kind) {
+		case kCopy:
+			return word;
+		case kOpaque:
+			return word | alpha;
+		case kConvert:
+			break;
+	}
+	const uint32 red = (word >> 16) & 0xff;
+	const uint32 green = (word >> 8) & 0xff;
+	const uint32 blue = word & 0xff;
+	return ((red >> (8 - redBits)) << redShift) | ((green >> (8 - greenBits)) << greenShift)
+		| ((blue >> (8 - blueBits)) << blueShift) | alpha;
+}
+
+
+bool
+x11_pixel_format(Display* display, const Visual* visual, int depth, X11PixelFormat& format,
+	std::string& error)
+{
+	const char* kinds[] = {"StaticGray", "GrayScale", "StaticColor", "PseudoColor", "TrueColor",
+		"DirectColor"};
+	const int visualClass = visual->c_class;
+	if (visualClass != TrueColor || (depth != 24 && depth != 32)) {
+		error = "cannot draw with a visual of depth " + std::to_string(depth) + " and class "
+			+ (visualClass >= 0 && visualClass <= 5 ? kinds[visualClass] : "unknown")
+			+ " (only 24- and 32-bit TrueColor)";
+		return false;
+	}
+
+	int bitsPerPixel = 0;
+	int count = 0;
+	if (XPixmapFormatValues* formats = XListPixmapFormats(display, &count)) {
+		for (int i = 0; i < count; i++) {
+			if (formats[i].depth == depth)
+				bitsPerPixel = formats[i].bits_per_pixel;
+		}
+		XFree(formats);
+	}
+	if (bitsPerPixel != 32) {
+		error = "cannot draw with depth " + std::to_string(depth) + " at "
+			+ std::to_string(bitsPerPixel) + " bits per pixel (only 32)";
+		return false;
+	}
+
+	X11PixelFormat result;
+	if (!mask_channel(visual->red_mask, result.redShift, result.redBits)
+		|| !mask_channel(visual->green_mask, result.greenShift, result.greenBits)
+		|| !mask_channel(visual->blue_mask, result.blueShift, result.blueBits)
+		|| result.redBits > 8 || result.greenBits > 8 || result.blueBits > 8
+		|| (visual->red_mask & visual->green_mask) != 0
+		|| (visual->red_mask & visual->blue_mask) != 0
+		|| (visual->green_mask & visual->blue_mask) != 0) {
+		char masks[96];
+		std::snprintf(masks, sizeof(masks), "0x%lx, 0x%lx, 0x%lx", visual->red_mask,
+			visual->green_mask, visual->blue_mask);
+		error = std::string("cannot draw with the colour masks ") + masks;
+		return false;
+	}
+
+	const uint32 colourBits = uint32(visual->red_mask | visual->green_mask | visual->blue_mask);
+	result.alpha = depth == 32 ? ~colourBits : 0;
+	if (visual->red_mask == 0xff0000 && visual->green_mask == 0xff00
+		&& visual->blue_mask == 0xff)
+		result.kind = result.alpha == 0 ? X11PixelFormat::kCopy : X11PixelFormat::kOpaque;
+	else
+		result.kind = X11PixelFormat::kConvert;
+	format = result;
+	return true;
+}
+
+
+// A shared memory segment that the server has attached. It is marked for
+// removal as soon as the server holds it, so that the system frees it when
+// both sides let go, even when the host is killed.
+class X11Image::Segment
+{
+public:
+	Segment(Display* display, size_t size)
+		:
+		fDisplay(display)
+	{
+		fInfo.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+		if (fInfo.shmid < 0)
+			return;
+		void* address = shmat(fInfo.shmid, nullptr, 0);
+		if (address == reinterpret_cast<void*>(-1)) {
+			shmctl(fInfo.shmid, IPC_RMID, nullptr);
+			fInfo.shmid = -1;
+			return;
+		}
+		fInfo.shmaddr = static_cast<char*>(address);
+		fInfo.readOnly = False;
+
+		// A remote server answers the attach with an error rather than a
+		// failed status: trap it and let the caller fall back.
+		{
+			XErrorTrap trap(fDisplay);
+			const bool sent = XShmAttach(fDisplay, &fInfo);
+			fAttached = sent && !trap.Failed();
+		}
+		shmctl(fInfo.shmid, IPC_RMID, nullptr);
+	}
+
+	~Segment()
+	{
+		if (fAttached) {
+			// The server handles requests in order: once the detach is
+			// answered, no put reads the memory any more.
+			XShmDetach(fDisplay, &fInfo);
+			XSync(fDisplay, False);
+		}
+		if (fInfo.shmaddr != nullptr)
+			shmdt(fInfo.shmaddr);
+	}
+
+	Segment(const Segment&) = delete;
+	Segment& operator=(const Segment&) = delete;
+
+	bool IsAttached() const { return fAttached; }
+	XShmSegmentInfo* Info() { return &fInfo; }
+
+private:
+	Display* fDisplay;
+	XShmSegmentInfo fInfo = {0, -1, nullptr, False};
+	bool fAttached = false;
+};
+
+
+void
+X11Image::ImageDestroyer::operator()(XImage* image) const
+{
+	// The pixels belong to the segment or to fPlainBits, not to Xlib.
+	image->data = nullptr;
+	image->obdata = nullptr;
+	XDestroyImage(image);
+}
+
+
+X11Image::X11Image(Display* display, Window window, Visual* visual, int depth,
+	const X11PixelFormat& format, bool allowSharedMemory)
+	:
+	fDisplay(display),
+	fWindow(window),
+	fVisual(visual),
+	fDepth(depth),
+	fFormat(format),
+	fSharedMemory(allowSharedMemory && is_local_display(DisplayString(display))
+		&& XShmQueryExtension(display) && ImageByteOrder(display) == kNativeByteOrder),
+	fGC(nullptr, GCFreer{display})
+{
+	XGCValues values;
+	values.graphics_exposures = False;
+	fGC.reset(XCreateGC(fDisplay, fWindow, GCGraphicsExposures, &values));
+	if (fSharedMemory)
+		fCompletionType = XShmGetEventBase(fDisplay) + ShmCompletion;
+}
+
+
+X11Image::~X11Image()
+{
+	_Release();
+}
+
+
+bool
+X11Image::HandleEvent(const XEvent& event)
+{
+	if (fCompletionType < 0 || event.type != fCompletionType)
+		return false;
+	const XShmCompletionEvent& completion = reinterpret_cast<const XShmCompletionEvent&>(event);
+	if (completion.drawable == fWindow && fPendingPuts > 0)
+		fPendingPuts--;
+	return true;
+}
+
+
+bool
+X11Image::Present(const BBitmap& bitmap)
+{
+	if (!bitmap.IsValid())
+		return true;
+	if (fImage == nullptr || bitmap.PixelWidth() != fWidth || bitmap.PixelHeight() != fHeight) {
+		if (!_Create(bitmap.PixelWidth(), bitmap.PixelHeight()))
+			return false;
+	}
+	_Copy(bitmap);
+	_Put();
+	return true;
+}
+
+
+void
+X11Image::Repaint()
+{
+	if (fImage != nullptr)
+		_Put();
+}
+
+
+bool
+X11Image::_Create(int32 width, int32 height)
+{
+	_Release();
+	if (fSharedMemory && _CreateShared(width, height))
+		return true;
+	return _CreatePlain(width, height);
+}
+
+
+bool
+X11Image::_CreateShared(int32 width, int32 height)
+{
+	ImagePointer image(XShmCreateImage(fDisplay, fVisual, unsigned(fDepth), ZPixmap, nullptr,
+		nullptr, unsigned(width), unsigned(height)));
+	if (image == nullptr)
+		return false;
+	auto segment = std::make_unique<Segment>(fDisplay,
+		size_t(image->bytes_per_line) * size_t(image->height));
+	if (!segment->IsAttached()) {
+		// Once refused, always refused: the rest of the run goes over the
+		// connection.
+		fSharedMemory = false;
+		return false;
+	}
+	image->data = segment->Info()->shmaddr;
+	image->obdata = reinterpret_cast<char*>(segment->Info());
+	fSegment = std::move(segment);
+	fImage = std::move(image);
+	fWidth = width;
+	fHeight = height;
+	return true;
+}
+
+
+bool
+X11Image::_CreatePlain(int32 width, int32 height)
+{
+	ImagePointer image(XCreateImage(fDisplay, fVisual, unsigned(fDepth), ZPixmap, 0, nullptr,
+		unsigned(width), unsigned(height), 32, 0));
+	if (image == nullptr)
+		return false;
+	// Pixels in this machine's order; Xlib swaps them for a server of the
+	// other order.
+	image->byte_order = kNativeByteOrder;
+	const size_t words = size_t(image->bytes_per_line) / 4 * size_t(height);
+	fPlainBits.reset(new (std::nothrow) uint32[words]);
+	if (fPlainBits == nullptr)
+		return false;
+	image->data = reinterpret_cast<char*>(fPlainBits.get());
+	fImage = std::move(image);
+	fWidth = width;
+	fHeight = height;
+	return true;
+}
+
+
+void
+X11Image::_Release()
+{
+	fImage.reset();
+	fPlainBits.reset();
+	fSegment.reset();
+	fWidth = 0;
+	fHeight = 0;
+	fPendingPuts = 0;
+}
+
+
+void
+X11Image::_Put()
+{
+	if (fSegment != nullptr) {
+		XShmPutImage(fDisplay, fWindow, fGC.get(), fImage.get(), 0, 0, 0, 0, unsigned(fWidth),
+			unsigned(fHeight), True);
+		fPendingPuts++;
+	} else {
+		XPutImage(fDisplay, fWindow, fGC.get(), fImage.get(), 0, 0, 0, 0, unsigned(fWidth),
+			unsigned(fHeight));
+	}
+}
+
+
+void
+X11Image::_Copy(const BBitmap& bitmap)
+{
+	const auto* source = static_cast<const uint32*>(bitmap.Bits());
+	const size_t sourceWords = size_t(bitmap.BytesPerRow()) / 4;
+	const size_t targetBytes = size_t(fImage->bytes_per_line);
+	char* target = fImage->data;
+
+	if (fFormat.kind == X11PixelFormat::kCopy) {
+		if (targetBytes == sourceWords * 4) {
+			std::memcpy(target, source, targetBytes * size_t(fHeight));
+			return;
+		}
+		for (int32 row = 0; row < fHeight; row++) {
+			std::memcpy(target + targetBytes * size_t(row), source + sourceWords * size_t(row),
+				size_t(fWidth) * 4);
+		}
+		return;
+	}
+
+	for (int32 row = 0; row < fHeight; row++) {
+		const uint32* from = source + sourceWords * size_t(row);
+		auto* to = reinterpret_cast<uint32*>(target + targetBytes * size_t(row));
+		if (fFormat.kind == X11PixelFormat::kOpaque) {
+			const uint32 alpha = fFormat.alpha;
+			for (int32 column = 0; column < fWidth; column++)
+				to[column] = from[column] | alpha;
+		} else {
+			for (int32 column = 0; column < fWidth; column++)
+				to[column] = fFormat.Pixel(from[column]);
+		}
+	}
+}

@@ -1,0 +1,437 @@
+#include "host/X11Output.h"
+
+#include <Bitmap.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <poll.h>
+
+
+namespace {
+
+constexpr long kOwnEvents = KeyPressMask | StructureNotifyMask | ExposureMask;
+// Another client may hold the button and key events of a window the host was
+// handed: ask only for what every client may have.
+constexpr long kForeignEvents = StructureNotifyMask | ExposureMask;
+
+
+std::string
+window_text(unsigned long id)
+{
+	char text[32];
+	std::snprintf(text, sizeof(text), "0x%lx", id);
+	return text;
+}
+
+
+std::string
+display_text(const char* name)
+{
+	return name != nullptr && name[0] != '\0' ? name : "(DISPLAY is not set)";
+}
+
+
+bool
+usable_visual(const Visual* visual, int depth)
+{
+	return visual->c_class == TrueColor && (depth == 24 || depth == 32);
+}
+
+} // namespace
+
+
+bool
+parse_window_id(const char* text, unsigned long& id)
+{
+	if (text == nullptr)
+		return false;
+	int base = 10;
+	const char* digits = text;
+	if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+		base = 16;
+		digits = text + 2;
+	}
+	// strtoul would take signs and white space; a window id has neither.
+	if (digits[0] == '\0')
+		return false;
+	for (const char* c = digits; *c != '\0'; c++) {
+		const bool digit = *c >= '0' && *c <= '9';
+		const bool hex = (*c >= 'a' && *c <= 'f') || (*c >= 'A' && *c <= 'F');
+		if (!digit && !(base == 16 && hex))
+			return false;
+	}
+	errno = 0;
+	const unsigned long value = std::strtoul(digits, nullptr, base);
+	// X ids have 29 bits.
+	if (errno != 0 || value == 0 || value > 0x1fffffffUL)
+		return false;
+	id = value;
+	return true;
+}
+
+
+X11Output::X11Output(DisplayPointer display)
+	:
+	fDisplay(std::move(display)),
+	fWatch(fDisplay.get())
+{
+}
+
+
+X11Output::~X11Output()
+{
+	// Each member frees its own resource; the window first goes away from
+	// the screen in one piece.
+	if (fOwnWindow)
+		XUnmapWindow(fDisplay.get(), fOwnWindow.Get());
+}
+
+
+std::unique_ptr<X11Output>
+X11Output::Open(const X11Placement& placement, std::string& error)
+{
+	DisplayPointer display(XOpenDisplay(nullptr));
+	if (display == nullptr) {
+		error = "cannot open display " + display_text(XDisplayName(nullptr));
+		return nullptr;
+	}
+	std::unique_ptr<X11Output> target(new X11Output(std::move(display)));
+	Display* x = target->fDisplay.get();
+
+	bool opened = false;
+	switch (placement.kind) {
+		case X11Placement::kOwnWindow:
+		case X11Placement::kFullscreen:
+			opened = target->_OpenOwnWindow(placement, error);
+			break;
+		case X11Placement::kRoot:
+		{
+			Window window = DefaultRootWindow(x);
+			if (const char* handed = std::getenv("XSCREENSAVER_WINDOW")) {
+				unsigned long id = 0;
+				if (!parse_window_id(handed, id)) {
+					error = std::string("XSCREENSAVER_WINDOW is not a window id: \"") + handed
+						+ "\"";
+					return nullptr;
+				}
+				window = id;
+			}
+			opened = target->_OpenForeignWindow(window, error);
+			break;
+		}
+		case X11Placement::kWindowId:
+			opened = target->_OpenForeignWindow(placement.windowId, error);
+			break;
+	}
+	if (!opened)
+		return nullptr;
+
+	X11PixelFormat format;
+	XWindowAttributes attributes;
+	{
+		XErrorTrap trap(x);
+		if (!XGetWindowAttributes(x, target->fWindow, &attributes) || trap.Failed()) {
+			error = "window " + window_text(target->fWindow) + " went away on display "
+				+ DisplayString(x);
+			return nullptr;
+		}
+	}
+	if (!x11_pixel_format(x, attributes.visual, attributes.depth, format, error)) {
+		error = "window " + window_text(target->fWindow) + ": " + error;
+		return nullptr;
+	}
+	target->fImage = std::make_unique<X11Image>(x, target->fWindow, attributes.visual,
+		attributes.depth, format, placement.sharedMemory);
+	XFlush(x);
+	return target;
+}
+
+
+bool
+X11Output::_OpenOwnWindow(const X11Placement& placement, std::string& error)
+{
+	Display* x = fDisplay.get();
+	const int screen = DefaultScreen(x);
+	const Window root = RootWindow(x, screen);
+
+	Visual* visual = DefaultVisual(x, screen);
+	int depth = DefaultDepth(x, screen);
+	Colormap colormap = DefaultColormap(x, screen);
+	if (!usable_visual(visual, depth)) {
+		XVisualInfo info;
+		if (!XMatchVisualInfo(x, screen, 24, TrueColor, &info)
+			&& !XMatchVisualInfo(x, screen, 32, TrueColor, &info)) {
+			error = std::string("display ") + DisplayString(x) + " has no 24- or 32-bit TrueColor"
+				" visual";
+			return false;
+		}
+		visual = info.visual;
+		depth = info.depth;
+		fColormap = ColormapResource(x, XCreateColormap(x, root, visual, AllocNone));
+		colormap = fColormap.Get();
+	}
+
+	const bool fullscreen = placement.kind == X11Placement::kFullscreen;
+	fWidth = fullscreen ? DisplayWidth(x, screen) : placement.width;
+	fHeight = fullscreen ? DisplayHeight(x, screen) : placement.height;
+
+	XSetWindowAttributes attributes = {};
+	// Black where no frame has been drawn yet, as after a resize.
+	attributes.background_pixel = 0;
+	attributes.border_pixel = 0;
+	attributes.colormap = colormap;
+	attributes.event_mask = kOwnEvents;
+	fOwnWindow = WindowResource(x, XCreateWindow(x, root, 0, 0, unsigned(fWidth),
+		unsigned(fHeight), 0, depth, InputOutput, visual,
+		CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes));
+	fWindow = fOwnWindow.Get();
+
+	XStoreName(x, fWindow, kX11WindowTitle);
+	XChangeProperty(x, fWindow, XInternAtom(x, "_NET_WM_NAME", False),
+		XInternAtom(x, "UTF8_STRING", False), 8, PropModeReplace,
+		reinterpret_cast<const unsigned char*>(kX11WindowTitle),
+		int(std::strlen(kX11WindowTitle)));
+	char name[] = "zidozizivaz";
+	char className[] = "Zidozizivaz";
+	XClassHint classHint = {name, className};
+	XSetClassHint(x, fWindow, &classHint);
+
+	fProtocols = XInternAtom(x, "WM_PROTOCOLS", False);
+	fDeleteWindow = XInternAtom(x, "WM_DELETE_WINDOW", False);
+	XSetWMProtocols(x, fWindow, &fDeleteWindow, 1);
+
+	if (fullscreen) {
+		// The window manager's full-screen state, set before the window is
+		// mapped; the size above covers a session without one.
+		Atom state = XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", False);
+		XChangeProperty(x, fWindow, XInternAtom(x, "_NET_WM_STATE", False), XA_ATOM, 32,
+			PropModeReplace, reinterpret_cast<const unsigned char*>(&state), 1);
+		_HideCursor();
+	}
+
+	XMapRaised(x, fWindow);
+	fWatch.Watch(fWindow);
+	return true;
+}
+
+
+bool
+X11Output::_OpenForeignWindow(Window window, std::string& error)
+{
+	Display* x = fDisplay.get();
+	XWindowAttributes attributes;
+	bool exists = false;
+	{
+		XErrorTrap trap(x);
+		exists = XGetWindowAttributes(x, window, &attributes) != 0 && !trap.Failed();
+	}
+	if (!exists) {
+		error = "no window " + window_text(window) + " on display " + DisplayString(x);
+		return false;
+	}
+	if (!usable_visual(attributes.visual, attributes.depth)) {
+		X11PixelFormat unused;
+		x11_pixel_format(x, attributes.visual, attributes.depth, unused, error);
+		error = "window " + window_text(window) + ": " + error;
+		return false;
+	}
+
+	fWindow = window;
+	fWidth = attributes.width;
+	fHeight = attributes.height;
+	// From here on, the window's end (an error about it or its
+	// DestroyNotify) ends the run.
+	fWatch.Watch(fWindow);
+	XSelectInput(x, fWindow, kForeignEvents);
+	return true;
+}
+
+
+void
+X11Output::_HideCursor()
+{
+	Display* x = fDisplay.get();
+	static const char kBlank[1] = {0};
+	PixmapResource blank(x, XCreateBitmapFromData(x, fWindow, kBlank, 1, 1));
+	XColor black = {};
+	fCursor = CursorResource(x, XCreatePixmapCursor(x, blank.Get(), blank.Get(), &black, &black,
+		0, 0));
+	XDefineCursor(x, fWindow, fCursor.Get());
+}
+
+
+X11Output::Event
+X11Output::Present(const BBitmap& bitmap)
+{
+	// The server may still be reading the last frame from the shared
+	// segment.
+	while (fImage->Busy() && !fQuit && fFailure.empty())
+		_Wait(nullptr);
+	if (!fFailure.empty())
+		return kFailed;
+	if (fQuit)
+		return kQuit;
+
+	if (!fImage->Present(bitmap)) {
+		fFailure = "cannot make an image of " + std::to_string(bitmap.PixelWidth()) + "x"
+			+ std::to_string(bitmap.PixelHeight()) + " pixels";
+		return kFailed;
+	}
+	fPresented = true;
+	XFlush(fDisplay.get());
+	return kDeadline;
+}
+
+
+X11Output::Event
+X11Output::WaitUntil(Clock::time_point deadline)
+{
+	_HandleQueued();
+	for (;;) {
+		const Event outcome = _Outcome();
+		if (outcome != kDeadline) {
+			fResized = false;
+			return outcome;
+		}
+		if (Clock::now() >= deadline)
+			return kDeadline;
+		_Wait(&deadline);
+	}
+}
+
+
+void
+X11Output::_Wait(const Clock::time_point* deadline)
+{
+	Display* x = fDisplay.get();
+	XFlush(x);
+	if (XPending(x) > 0) {
+		_HandleQueued();
+		return;
+	}
+
+	pollfd descriptors[2] = {{ConnectionNumber(x), POLLIN, 0}, {fWakeDescriptor, POLLIN, 0}};
+	const nfds_t count = fWakeDescriptor >= 0 ? 2 : 1;
+	timespec timeout = {};
+	const timespec* limit = nullptr;
+	if (deadline != nullptr) {
+		const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
+			*deadline - Clock::now());
+		if (left.count() > 0) {
+			timeout.tv_sec = time_t(left.count() / 1000000000);
+			timeout.tv_nsec = long(left.count() % 1000000000);
+		}
+		limit = &timeout;
+	}
+	const int ready = ppoll(descriptors, count, limit, nullptr);
+	if (ready < 0 && errno != EINTR) {
+		fFailure = std::string("cannot wait for display ") + DisplayString(x) + ": "
+			+ std::strerror(errno);
+		return;
+	}
+	if (count == 2 && (descriptors[1].revents & (POLLIN | POLLHUP)) != 0)
+		fQuit = true;
+	_HandleQueued();
+}
+
+
+void
+X11Output::_HandleQueued()
+{
+	Display* x = fDisplay.get();
+	// XPending also reads what has arrived on the connection.
+	while (XPending(x) > 0) {
+		XEvent event;
+		XNextEvent(x, &event);
+		_Handle(event);
+	}
+	if (fWatch.WindowLost()) {
+		fQuit = true;
+		fImage->ForgetPending();
+		// Destroyed from outside: nothing left to free.
+		fOwnWindow.Release();
+	}
+	if (fFailure.empty() && fWatch.Failure()[0] != '\0')
+		fFailure = fWatch.Failure();
+	// The last frame again where the window was uncovered, once for all the
+	// exposures queued together. Putting it again while a put is pending is
+	// fine: the server only reads the segment.
+	if (fRepaint && !fQuit) {
+		fRepaint = false;
+		fImage->Repaint();
+	}
+}
+
+
+void
+X11Output::_Handle(const XEvent& event)
+{
+	if (fImage != nullptr && fImage->HandleEvent(event))
+		return;
+
+	switch (event.type) {
+		case Expose:
+			if (event.xexpose.window == fWindow && event.xexpose.count == 0 && fPresented)
+				fRepaint = true;
+			break;
+		case ConfigureNotify:
+			if (event.xconfigure.window == fWindow
+				&& (event.xconfigure.width != fWidth || event.xconfigure.height != fHeight)) {
+				fWidth = event.xconfigure.width;
+				fHeight = event.xconfigure.height;
+				fResized = true;
+			}
+			break;
+		case DestroyNotify:
+			if (event.xdestroywindow.window == fWindow) {
+				fQuit = true;
+				fImage->ForgetPending();
+				fOwnWindow.Release();
+			}
+			break;
+		case ClientMessage:
+			if (fOwnWindow && event.xclient.window == fWindow
+				&& event.xclient.message_type == fProtocols && event.xclient.format == 32
+				&& Atom(event.xclient.data.l[0]) == fDeleteWindow)
+				fQuit = true;
+			break;
+		case KeyPress:
+		{
+			if (!fOwnWindow || event.xkey.window != fWindow)
+				break;
+			XKeyEvent key = event.xkey;
+			const KeySym symbol = XLookupKeysym(&key, 0);
+			if (symbol == XK_Escape || symbol == XK_q)
+				fQuit = true;
+			break;
+		}
+		case MappingNotify:
+		{
+			XMappingEvent mapping = event.xmapping;
+			XRefreshKeyboardMapping(&mapping);
+			break;
+		}
+		default:
+			break;
+	}
+}
+
+
+X11Output::Event
+X11Output::_Outcome()
+{
+	if (!fFailure.empty())
+		return kFailed;
+	if (fQuit)
+		return kQuit;
+	if (fResized)
+		return kResized;
+	return kDeadline;
+}

@@ -1,0 +1,130 @@
+#include "host/X11Resources.h"
+
+#include <cstdio>
+
+#include <unistd.h>
+
+
+namespace {
+
+// Xlib calls its error handlers without any context of ours, so what they
+// find out lives here, for the one trap and the one watch there may be.
+bool sTrapped = false;
+
+struct WatchState
+{
+	Window window = None;
+	bool windowLost = false;
+	char failure[256] = {};
+};
+
+WatchState sWatch;
+
+
+int
+trap_error(Display*, XErrorEvent*)
+{
+	sTrapped = true;
+	return 0;
+}
+
+
+int
+watch_error(Display* display, XErrorEvent* error)
+{
+	if (sWatch.window != None && error->resourceid == sWatch.window) {
+		sWatch.windowLost = true;
+		return 0;
+	}
+	if (sWatch.failure[0] == '\0') {
+		char text[160];
+		XGetErrorText(display, error->error_code, text, sizeof(text));
+		std::snprintf(sWatch.failure, sizeof(sWatch.failure),
+			"X error on display %s: %s (request %d.%d, resource 0x%lx)", DisplayString(display),
+			text, error->request_code, error->minor_code, error->resourceid);
+	}
+	return 0;
+}
+
+
+int
+watch_io_error(Display* display)
+{
+	std::fprintf(stderr, "zidozizivaz: lost the connection to display %s\n",
+		DisplayString(display));
+	std::fflush(stderr);
+	// Xlib cannot go on after this handler returns, and no saver hook may
+	// run without its display: end here.
+	_exit(1);
+}
+
+} // namespace
+
+
+XErrorTrap::XErrorTrap(Display* display)
+	:
+	fDisplay(display)
+{
+	// Errors of earlier requests belong to whoever made them.
+	XSync(fDisplay, False);
+	sTrapped = false;
+	fPrevious = XSetErrorHandler(trap_error);
+}
+
+
+XErrorTrap::~XErrorTrap()
+{
+	XSync(fDisplay, False);
+	XSetErrorHandler(fPrevious);
+	sTrapped = false;
+}
+
+
+bool
+XErrorTrap::Failed()
+{
+	XSync(fDisplay, False);
+	return sTrapped;
+}
+
+
+XErrorWatch::XErrorWatch(Display* display)
+	:
+	fDisplay(display)
+{
+	sWatch = WatchState();
+	fPreviousError = XSetErrorHandler(watch_error);
+	fPreviousIOError = XSetIOErrorHandler(watch_io_error);
+}
+
+
+XErrorWatch::~XErrorWatch()
+{
+	// Let the errors of the last requests (freeing what the host made) reach
+	// this watch rather than Xlib's default handler, which ends the process.
+	XSync(fDisplay, False);
+	XSetErrorHandler(fPreviousError);
+	XSetIOErrorHandler(fPreviousIOError);
+	sWatch = WatchState();
+}
+
+
+void
+XErrorWatch::Watch(Window window)
+{
+	sWatch.window = window;
+}
+
+
+bool
+XErrorWatch::WindowLost() const
+{
+	return sWatch.windowLost;
+}
+
+
+const char*
+XErrorWatch::Failure() const
+{
+	return sWatch.failure;
+}

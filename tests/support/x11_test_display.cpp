@@ -1,0 +1,186 @@
+#include "tests/support/x11_test_display.h"
+
+#include <X11/Xatom.h>
+
+#include <cstdlib>
+#include <fstream>
+
+
+std::string
+x11_test_display_name()
+{
+	const char* file = std::getenv("ZZ_DISPLAY_FILE");
+	if (file == nullptr)
+		return {};
+	std::ifstream in(file);
+	std::string name;
+	in >> name;
+	return name;
+}
+
+
+X11TestDisplay::X11TestDisplay()
+	:
+	fName(x11_test_display_name())
+{
+	if (fName.empty())
+		return;
+	setenv("DISPLAY", fName.c_str(), 1);
+	fDisplay = XOpenDisplay(fName.c_str());
+}
+
+
+X11TestDisplay::~X11TestDisplay()
+{
+	if (fDisplay == nullptr)
+		return;
+	for (Colormap colormap : fColormaps)
+		XFreeColormap(fDisplay, colormap);
+	XCloseDisplay(fDisplay);
+}
+
+
+Window
+X11TestDisplay::CreateWindow(int width, int height, unsigned long background,
+	const XVisualInfo* visual)
+{
+	const Window root = DefaultRootWindow(fDisplay);
+	XSetWindowAttributes attributes = {};
+	attributes.background_pixel = background;
+	attributes.border_pixel = 0;
+	attributes.event_mask = StructureNotifyMask;
+	// Nothing should move it or lay decorations over it.
+	attributes.override_redirect = True;
+	unsigned long mask = CWBackPixel | CWBorderPixel | CWEventMask | CWOverrideRedirect;
+	int depth = CopyFromParent;
+	Visual* windowVisual = CopyFromParent;
+	if (visual != nullptr) {
+		attributes.colormap = XCreateColormap(fDisplay, root, visual->visual, AllocNone);
+		fColormaps.push_back(attributes.colormap);
+		mask |= CWColormap;
+		depth = visual->depth;
+		windowVisual = visual->visual;
+	}
+	const Window window = XCreateWindow(fDisplay, root, 0, 0, unsigned(width), unsigned(height),
+		0, depth, InputOutput, windowVisual, mask, &attributes);
+	XMapRaised(fDisplay, window);
+	XEvent event;
+	do
+		XWindowEvent(fDisplay, window, StructureNotifyMask, &event);
+	while (event.type != MapNotify);
+	// From here on the test hears nothing of the window, so that the code
+	// under test is the only client that asked for its events.
+	XSelectInput(fDisplay, window, NoEventMask);
+	XSync(fDisplay, False);
+	return window;
+}
+
+
+void
+X11TestDisplay::Destroy(Window window)
+{
+	XDestroyWindow(fDisplay, window);
+	XSync(fDisplay, False);
+}
+
+
+void
+X11TestDisplay::Resize(Window window, int width, int height)
+{
+	XResizeWindow(fDisplay, window, unsigned(width), unsigned(height));
+	XSync(fDisplay, False);
+}
+
+
+std::vector<uint32_t>
+X11TestDisplay::Pixels(Window window, int width, int height)
+{
+	std::vector<uint32_t> pixels;
+	XImage* image = XGetImage(fDisplay, window, 0, 0, unsigned(width), unsigned(height),
+		AllPlanes, ZPixmap);
+	if (image == nullptr)
+		return pixels;
+	pixels.reserve(size_t(width) * size_t(height));
+	for (int y = 0; y < height; y++) {
+		for (int x = 0; x < width; x++)
+			pixels.push_back(uint32_t(XGetPixel(image, x, y)));
+	}
+	XDestroyImage(image);
+	return pixels;
+}
+
+
+void
+X11TestDisplay::SendKey(Window window, unsigned long keysym)
+{
+	XKeyEvent key = {};
+	key.display = fDisplay;
+	key.window = window;
+	key.root = DefaultRootWindow(fDisplay);
+	key.same_screen = True;
+	key.keycode = XKeysymToKeycode(fDisplay, keysym);
+	key.type = KeyPress;
+	XSendEvent(fDisplay, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&key));
+	key.type = KeyRelease;
+	XSendEvent(fDisplay, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&key));
+	XSync(fDisplay, False);
+}
+
+
+void
+X11TestDisplay::SendDeleteWindow(Window window)
+{
+	XEvent event = {};
+	event.xclient.type = ClientMessage;
+	event.xclient.window = window;
+	event.xclient.message_type = XInternAtom(fDisplay, "WM_PROTOCOLS", False);
+	event.xclient.format = 32;
+	event.xclient.data.l[0] = long(XInternAtom(fDisplay, "WM_DELETE_WINDOW", False));
+	event.xclient.data.l[1] = CurrentTime;
+	XSendEvent(fDisplay, window, False, NoEventMask, &event);
+	XSync(fDisplay, False);
+}
+
+
+std::string
+X11TestDisplay::TextProperty(Window window, const char* name)
+{
+	Atom type = None;
+	int format = 0;
+	unsigned long count = 0;
+	unsigned long after = 0;
+	unsigned char* data = nullptr;
+	std::string text;
+	if (XGetWindowProperty(fDisplay, window, XInternAtom(fDisplay, name, False), 0, 1024, False,
+			AnyPropertyType, &type, &format, &count, &after, &data)
+			== Success
+		&& data != nullptr) {
+		if (format == 8)
+			text.assign(reinterpret_cast<const char*>(data), count);
+		XFree(data);
+	}
+	return text;
+}
+
+
+std::vector<Atom>
+X11TestDisplay::AtomProperty(Window window, const char* name)
+{
+	Atom type = None;
+	int format = 0;
+	unsigned long count = 0;
+	unsigned long after = 0;
+	unsigned char* data = nullptr;
+	std::vector<Atom> atoms;
+	if (XGetWindowProperty(fDisplay, window, XInternAtom(fDisplay, name, False), 0, 1024, False,
+			XA_ATOM, &type, &format, &count, &after, &data)
+			== Success
+		&& data != nullptr) {
+		if (format == 32) {
+			const auto* values = reinterpret_cast<const unsigned long*>(data);
+			atoms.assign(values, values + count);
+		}
+		XFree(data);
+	}
+	return atoms;
+}

@@ -1,0 +1,505 @@
+// The X11 output on the fixture's Xvfb: which window it draws into, that the
+// pixels arrive as they are in the bitmap, and the events that end or restart
+// a run.
+// GoogleTest first: Xlib's macros (None, Bool) would break its templates.
+#include <gtest/gtest.h>
+
+#include "host/X11Output.h"
+#include "tests/support/x11_test_display.h"
+
+#include <Bitmap.h>
+
+#include <X11/keysym.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+
+namespace {
+
+using Clock = X11Output::Clock;
+using namespace std::chrono_literals;
+
+
+// Every pixel differs from its neighbours in all three channels, so that a
+// swapped channel or a shifted row shows.
+uint32
+pattern_word(int x, int y)
+{
+	return (uint32(x * 3 & 0xff) << 16) | (uint32(y * 5 & 0xff) << 8) | uint32((x ^ y) & 0xff);
+}
+
+
+std::unique_ptr<BBitmap>
+pattern_bitmap(int width, int height)
+{
+	auto bitmap = std::make_unique<BBitmap>(BRect(0, 0, width - 1, height - 1), B_RGB32);
+	auto* bits = static_cast<uint32*>(bitmap->Bits());
+	for (int y = 0; y < height; y++) {
+		for (int x = 0; x < width; x++)
+			bits[y * width + x] = pattern_word(x, y);
+	}
+	return bitmap;
+}
+
+
+std::vector<uint32_t>
+pattern_pixels(int width, int height, uint32_t alpha = 0)
+{
+	std::vector<uint32_t> pixels;
+	for (int y = 0; y < height; y++) {
+		for (int x = 0; x < width; x++)
+			pixels.push_back(pattern_word(x, y) | alpha);
+	}
+	return pixels;
+}
+
+
+std::string
+hex(unsigned long id)
+{
+	char text[32];
+	std::snprintf(text, sizeof(text), "0x%lx", id);
+	return text;
+}
+
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnvironment
+{
+public:
+	ScopedEnvironment(const char* name, const char* value)
+		:
+		fName(name)
+	{
+		if (const char* old = std::getenv(name)) {
+			fOld = old;
+			fHadOld = true;
+		}
+		if (value != nullptr)
+			setenv(name, value, 1);
+		else
+			unsetenv(name);
+	}
+
+	~ScopedEnvironment()
+	{
+		if (fHadOld)
+			setenv(fName.c_str(), fOld.c_str(), 1);
+		else
+			unsetenv(fName.c_str());
+	}
+
+private:
+	std::string fName;
+	std::string fOld;
+	bool fHadOld = false;
+};
+
+
+class X11OutputTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		if (!fDisplay.IsOpen())
+			GTEST_SKIP() << "no X server (ZZ_DISPLAY_FILE)";
+	}
+
+	std::unique_ptr<X11Output> OpenWindowId(Window window, bool sharedMemory = true)
+	{
+		X11Placement placement;
+		placement.kind = X11Placement::kWindowId;
+		placement.windowId = window;
+		placement.sharedMemory = sharedMemory;
+		std::string error;
+		auto target = X11Output::Open(placement, error);
+		EXPECT_NE(target, nullptr) << error;
+		EXPECT_EQ(error, "");
+		return target;
+	}
+
+	// Shows the bitmap and waits until the server has drawn it.
+	void Show(X11Output& target, const BBitmap& bitmap)
+	{
+		ASSERT_EQ(target.Present(bitmap), X11Output::kDeadline) << target.Failure();
+		XSync(target.XDisplay(), False);
+	}
+
+	X11TestDisplay fDisplay;
+};
+
+
+class X11OutputPresentTest : public X11OutputTest, public testing::WithParamInterface<bool>
+{
+};
+
+
+TEST_P(X11OutputPresentTest, DrawsTheBitmapIntoTheGivenWindowAndFollowsItsSize)
+{
+	const bool sharedMemory = GetParam();
+	const Window window = fDisplay.CreateWindow(61, 37);
+	auto target = OpenWindowId(window, sharedMemory);
+	ASSERT_NE(target, nullptr);
+	EXPECT_EQ(target->TargetWindow(), window);
+	EXPECT_FALSE(target->IsOwnWindow());
+	EXPECT_EQ(target->Width(), 61);
+	EXPECT_EQ(target->Height(), 37);
+
+	// Two frames, so that the second waits for the first one's completion.
+	Show(*target, *pattern_bitmap(61, 37));
+	Show(*target, *pattern_bitmap(61, 37));
+	EXPECT_EQ(fDisplay.Pixels(window, 61, 37), pattern_pixels(61, 37));
+	// Xvfb is local and offers MIT-SHM: the attach went through.
+	EXPECT_EQ(target->UsesSharedMemory(), sharedMemory);
+
+	fDisplay.Resize(window, 90, 20);
+	EXPECT_EQ(target->WaitUntil(Clock::now() + 10s), X11Output::kResized);
+	EXPECT_EQ(target->Width(), 90);
+	EXPECT_EQ(target->Height(), 20);
+	// Reported once.
+	EXPECT_EQ(target->WaitUntil(Clock::now()), X11Output::kDeadline);
+
+	// The image is made anew for the new size.
+	Show(*target, *pattern_bitmap(90, 20));
+	EXPECT_EQ(fDisplay.Pixels(window, 90, 20), pattern_pixels(90, 20));
+}
+
+
+INSTANTIATE_TEST_SUITE_P(SharedMemoryAndNot, X11OutputPresentTest, testing::Values(true, false),
+	[](const testing::TestParamInfo<bool>& info) {
+		return info.param ? "SharedMemory" : "PutImage";
+	});
+
+
+TEST_F(X11OutputTest, AskOnlyForStructureAndExposureOfAWindowItWasHanded)
+{
+	const Window window = fDisplay.CreateWindow(20, 20);
+	auto target = OpenWindowId(window);
+	ASSERT_NE(target, nullptr);
+	XSync(target->XDisplay(), False);
+	XWindowAttributes attributes;
+	ASSERT_TRUE(XGetWindowAttributes(fDisplay.Get(), window, &attributes));
+	// The test itself asks for nothing: every mask bit is the target's.
+	EXPECT_EQ(attributes.all_event_masks, StructureNotifyMask | ExposureMask);
+}
+
+
+TEST_F(X11OutputTest, DrawsAgainWhereTheWindowIsUncovered)
+{
+	// A background that no frame pixel has: what is left of it after the
+	// window comes back is not the frame.
+	const Window window = fDisplay.CreateWindow(32, 24, 0x00c0ffee);
+	auto target = OpenWindowId(window);
+	ASSERT_NE(target, nullptr);
+	Show(*target, *pattern_bitmap(32, 24));
+
+	XUnmapWindow(fDisplay.Get(), window);
+	XMapWindow(fDisplay.Get(), window);
+	XSync(fDisplay.Get(), False);
+	std::vector<uint32_t> pixels;
+	const auto guard = Clock::now() + 10s;
+	while (pixels != pattern_pixels(32, 24) && Clock::now() < guard) {
+		ASSERT_EQ(target->WaitUntil(Clock::now() + 20ms), X11Output::kDeadline);
+		XSync(target->XDisplay(), False);
+		pixels = fDisplay.Pixels(window, 32, 24);
+	}
+	EXPECT_EQ(pixels, pattern_pixels(32, 24));
+}
+
+
+TEST_F(X11OutputTest, DrawsOpaquePixelsIntoAWindowWithAlpha)
+{
+	XVisualInfo visual;
+	if (!XMatchVisualInfo(fDisplay.Get(), DefaultScreen(fDisplay.Get()), 32, TrueColor, &visual))
+		GTEST_SKIP() << "no 32-bit TrueColor visual";
+	const Window window = fDisplay.CreateWindow(16, 9, 0, &visual);
+	auto target = OpenWindowId(window);
+	ASSERT_NE(target, nullptr);
+	Show(*target, *pattern_bitmap(16, 9));
+	EXPECT_EQ(fDisplay.Pixels(window, 16, 9), pattern_pixels(16, 9, 0xff000000));
+}
+
+
+TEST_F(X11OutputTest, RefusesAWindowOfAnotherVisualClass)
+{
+	XVisualInfo visual;
+	if (!XMatchVisualInfo(fDisplay.Get(), DefaultScreen(fDisplay.Get()), 24, DirectColor,
+			&visual))
+		GTEST_SKIP() << "no DirectColor visual";
+	const Window window = fDisplay.CreateWindow(16, 9, 0, &visual);
+	X11Placement placement;
+	placement.kind = X11Placement::kWindowId;
+	placement.windowId = window;
+	std::string error;
+	EXPECT_EQ(X11Output::Open(placement, error), nullptr);
+	EXPECT_EQ(error, "window " + hex(window) + ": cannot draw with a visual of depth 24 and class "
+		"DirectColor (only 24- and 32-bit TrueColor)");
+}
+
+
+TEST_F(X11OutputTest, EndsWhenTheWindowIsDestroyed)
+{
+	const Window window = fDisplay.CreateWindow(20, 20);
+	auto target = OpenWindowId(window);
+	ASSERT_NE(target, nullptr);
+	Show(*target, *pattern_bitmap(20, 20));
+
+	fDisplay.Destroy(window);
+	EXPECT_EQ(target->WaitUntil(Clock::now() + 60s), X11Output::kQuit);
+	EXPECT_EQ(target->Failure(), "");
+}
+
+
+TEST_F(X11OutputTest, EndsWhenTheWindowGoesBeforeItsDestroyNotify)
+{
+	const Window window = fDisplay.CreateWindow(20, 20);
+	auto target = OpenWindowId(window);
+	ASSERT_NE(target, nullptr);
+	// As if the window had been destroyed before the host asked for its
+	// events: only the error of the next drawing tells.
+	XSelectInput(target->XDisplay(), window, NoEventMask);
+	XSync(target->XDisplay(), False);
+	fDisplay.Destroy(window);
+
+	X11Output::Event event = target->Present(*pattern_bitmap(20, 20));
+	if (event == X11Output::kDeadline)
+		event = target->WaitUntil(Clock::now() + 60s);
+	EXPECT_EQ(event, X11Output::kQuit);
+	EXPECT_EQ(target->Failure(), "");
+}
+
+
+TEST_F(X11OutputTest, ReportsAnotherErrorAsAFailure)
+{
+	const Window window = fDisplay.CreateWindow(20, 20);
+	auto target = OpenWindowId(window);
+	ASSERT_NE(target, nullptr);
+	// A request about something that is not the window.
+	XFreePixmap(target->XDisplay(), 0x1234);
+	EXPECT_EQ(target->WaitUntil(Clock::now() + 60s), X11Output::kFailed);
+	EXPECT_NE(target->Failure().find("X error on display " + fDisplay.Name() + ": "),
+		std::string::npos)
+		<< target->Failure();
+}
+
+
+TEST_F(X11OutputTest, TheWakeUpDescriptorEndsTheWait)
+{
+	const Window window = fDisplay.CreateWindow(20, 20);
+	auto target = OpenWindowId(window);
+	ASSERT_NE(target, nullptr);
+	int wake[2];
+	ASSERT_EQ(pipe(wake), 0);
+	target->SetWakeDescriptor(wake[0]);
+	EXPECT_EQ(target->WaitUntil(Clock::now() + 1ms), X11Output::kDeadline);
+
+	ASSERT_EQ(write(wake[1], "", 1), 1);
+	const auto start = Clock::now();
+	EXPECT_EQ(target->WaitUntil(Clock::now() + 60s), X11Output::kQuit);
+	// Only a guard against waiting for the whole deadline.
+	EXPECT_LT(Clock::now() - start, 30s);
+	close(wake[0]);
+	close(wake[1]);
+}
+
+
+TEST_F(X11OutputTest, ReportsAMissingWindowInOneLine)
+{
+	X11Placement placement;
+	placement.kind = X11Placement::kWindowId;
+	placement.windowId = 12345;
+	std::string error;
+	EXPECT_EQ(X11Output::Open(placement, error), nullptr);
+	EXPECT_EQ(error, "no window 0x3039 on display " + fDisplay.Name());
+}
+
+
+TEST_F(X11OutputTest, ReportsAMissingDisplayInOneLine)
+{
+	ScopedEnvironment display("DISPLAY", ":999");
+	X11Placement placement;
+	std::string error;
+	EXPECT_EQ(X11Output::Open(placement, error), nullptr);
+	EXPECT_EQ(error, "cannot open display :999");
+}
+
+
+TEST_F(X11OutputTest, RootIsTheWindowThatXScreenSaverHandsOver)
+{
+	const Window window = fDisplay.CreateWindow(24, 16);
+	X11Placement placement;
+	placement.kind = X11Placement::kRoot;
+	for (const std::string& id : {hex(window), std::to_string(window)}) {
+		ScopedEnvironment handed("XSCREENSAVER_WINDOW", id.c_str());
+		std::string error;
+		auto target = X11Output::Open(placement, error);
+		ASSERT_NE(target, nullptr) << error;
+		EXPECT_EQ(target->TargetWindow(), window) << id;
+		Show(*target, *pattern_bitmap(24, 16));
+		EXPECT_EQ(fDisplay.Pixels(window, 24, 16), pattern_pixels(24, 16)) << id;
+	}
+
+	ScopedEnvironment handed("XSCREENSAVER_WINDOW", "0xzz");
+	std::string error;
+	EXPECT_EQ(X11Output::Open(placement, error), nullptr);
+	EXPECT_EQ(error, "XSCREENSAVER_WINDOW is not a window id: \"0xzz\"");
+}
+
+
+TEST_F(X11OutputTest, RootWithoutXScreenSaverIsTheRootWindow)
+{
+	ScopedEnvironment handed("XSCREENSAVER_WINDOW", nullptr);
+	X11Placement placement;
+	placement.kind = X11Placement::kRoot;
+	std::string error;
+	auto target = X11Output::Open(placement, error);
+	ASSERT_NE(target, nullptr) << error;
+	EXPECT_EQ(target->TargetWindow(), DefaultRootWindow(fDisplay.Get()));
+	EXPECT_EQ(target->Width(), DisplayWidth(fDisplay.Get(), DefaultScreen(fDisplay.Get())));
+	EXPECT_EQ(target->Height(), DisplayHeight(fDisplay.Get(), DefaultScreen(fDisplay.Get())));
+}
+
+
+TEST_F(X11OutputTest, OwnWindowHasItsTitleAndCloseBox)
+{
+	X11Placement placement;
+	std::string error;
+	auto target = X11Output::Open(placement, error);
+	ASSERT_NE(target, nullptr) << error;
+	EXPECT_TRUE(target->IsOwnWindow());
+	EXPECT_EQ(target->Width(), 1024);
+	EXPECT_EQ(target->Height(), 768);
+	XSync(target->XDisplay(), False);
+
+	const Window window = target->TargetWindow();
+	EXPECT_EQ(fDisplay.TextProperty(window, "WM_NAME"), "ZIDoziziZivaz");
+	EXPECT_EQ(fDisplay.TextProperty(window, "_NET_WM_NAME"), "ZIDoziziZivaz");
+	const Atom deleteWindow = XInternAtom(fDisplay.Get(), "WM_DELETE_WINDOW", False);
+	EXPECT_EQ(fDisplay.AtomProperty(window, "WM_PROTOCOLS"), std::vector<Atom>{deleteWindow});
+	EXPECT_EQ(fDisplay.AtomProperty(window, "_NET_WM_STATE"), std::vector<Atom>{});
+
+	fDisplay.SendDeleteWindow(window);
+	EXPECT_EQ(target->WaitUntil(Clock::now() + 60s), X11Output::kQuit);
+}
+
+
+TEST_F(X11OutputTest, OwnWindowEndsOnEscapeAndQOnly)
+{
+	for (unsigned long key : {XK_Escape, XK_q}) {
+		X11Placement placement;
+		std::string error;
+		auto target = X11Output::Open(placement, error);
+		ASSERT_NE(target, nullptr) << error;
+		XSync(target->XDisplay(), False);
+		const Window window = target->TargetWindow();
+
+		// Events arrive in order: a resize sent after another key is
+		// reported, so that key did not end the run.
+		fDisplay.SendKey(window, XK_a);
+		fDisplay.Resize(window, 300, 200);
+		EXPECT_EQ(target->WaitUntil(Clock::now() + 60s), X11Output::kResized);
+
+		fDisplay.SendKey(window, key);
+		EXPECT_EQ(target->WaitUntil(Clock::now() + 60s), X11Output::kQuit) << key;
+	}
+}
+
+
+TEST_F(X11OutputTest, FullscreenCoversTheScreenAndAsksTheWindowManager)
+{
+	X11Placement placement;
+	placement.kind = X11Placement::kFullscreen;
+	std::string error;
+	auto target = X11Output::Open(placement, error);
+	ASSERT_NE(target, nullptr) << error;
+	XSync(target->XDisplay(), False);
+	EXPECT_EQ(target->Width(), DisplayWidth(fDisplay.Get(), DefaultScreen(fDisplay.Get())));
+	EXPECT_EQ(target->Height(), DisplayHeight(fDisplay.Get(), DefaultScreen(fDisplay.Get())));
+	EXPECT_EQ(fDisplay.AtomProperty(target->TargetWindow(), "_NET_WM_STATE"),
+		std::vector<Atom>{XInternAtom(fDisplay.Get(), "_NET_WM_STATE_FULLSCREEN", False)});
+}
+
+
+TEST(X11WindowIdTest, TakesHexAndDecimalOnly)
+{
+	struct Case
+	{
+		const char* text;
+		bool valid;
+		unsigned long id;
+	};
+	const Case cases[] = {
+		{"0x3039", true, 12345},
+		{"0X1a", true, 26},
+		{"12345", true, 12345},
+		{"0x1fffffff", true, 0x1fffffff},
+		{"010", true, 10},
+		{"0", false, 0},
+		{"0x", false, 0},
+		{"", false, 0},
+		{"-5", false, 0},
+		{" 5", false, 0},
+		{"5 ", false, 0},
+		{"0x20000000", false, 0},
+		{"99999999999999999999999", false, 0},
+		{"12ab", false, 0},
+	};
+	for (const Case& c : cases) {
+		unsigned long id = 0;
+		EXPECT_EQ(parse_window_id(c.text, id), c.valid) << '"' << c.text << '"';
+		if (c.valid) {
+			EXPECT_EQ(id, c.id) << c.text;
+		}
+	}
+}
+
+
+TEST_F(X11OutputTest, ConvertsToOtherChannelMasks)
+{
+	Visual visual = {};
+	visual.c_class = TrueColor;
+	visual.bits_per_rgb = 8;
+
+	struct Case
+	{
+		unsigned long red, green, blue;
+		int depth;
+		bool usable;
+		uint32 pixel;
+	};
+	// The word 0xff8041 in each format.
+	const Case cases[] = {
+		{0xff0000, 0xff00, 0xff, 24, true, 0xff8041},
+		{0xff0000, 0xff00, 0xff, 32, true, 0xffff8041},
+		{0xff, 0xff00, 0xff0000, 24, true, 0x4180ff},
+		{0xf800, 0x7e0, 0x1f, 24, true, 0xfc08},
+		{0xff000000, 0xff0000, 0xff00, 32, true, 0xff8041ff},
+		{0x3ff00000, 0xffc00, 0x3ff, 24, false, 0},
+		{0xff0000, 0xff0100, 0xff, 24, false, 0},
+		{0xf0f000, 0xff00, 0xff, 24, false, 0},
+		{0xff00, 0xff00, 0xff, 24, false, 0},
+		{0, 0xff00, 0xff, 24, false, 0},
+	};
+	for (const Case& c : cases) {
+		visual.red_mask = c.red;
+		visual.green_mask = c.green;
+		visual.blue_mask = c.blue;
+		X11PixelFormat format;
+		std::string error;
+		const bool usable = x11_pixel_format(fDisplay.Get(), &visual, c.depth, format, error);
+		EXPECT_EQ(usable, c.usable) << std::hex << c.red << " " << c.green << " " << c.blue;
+		if (usable && c.usable) {
+			EXPECT_EQ(format.Pixel(0xff8041), c.pixel) << std::hex << c.red;
+		}
+		if (!usable) {
+			EXPECT_EQ(error.find('\n'), std::string::npos);
+		}
+	}
+}
+
+} // namespace
