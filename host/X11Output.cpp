@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include <poll.h>
+#include <unistd.h>
 
 
 namespace {
@@ -35,6 +36,23 @@ std::string
 display_text(const char* name)
 {
 	return name != nullptr && name[0] != '\0' ? name : "(DISPLAY is not set)";
+}
+
+
+// A server that is busy accepting other clients refuses a connection with
+// EAGAIN (its queue of waiting connections is full) for a moment: try again
+// for a while. Any other failure is final.
+Display*
+open_display()
+{
+	for (int attempt = 0;; attempt++) {
+		errno = 0;
+		if (Display* display = XOpenDisplay(nullptr))
+			return display;
+		if (errno != EAGAIN || attempt == 100)
+			return nullptr;
+		usleep(10000);
+	}
 }
 
 
@@ -97,7 +115,7 @@ X11Output::~X11Output()
 std::unique_ptr<X11Output>
 X11Output::Open(const X11Placement& placement, std::string& error)
 {
-	DisplayPointer display(XOpenDisplay(nullptr));
+	DisplayPointer display(open_display());
 	if (display == nullptr) {
 		error = "cannot open display " + display_text(XDisplayName(nullptr));
 		return nullptr;

@@ -106,8 +106,9 @@ class X11OutputTest : public testing::Test
 protected:
 	void SetUp() override
 	{
-		if (!fDisplay.IsOpen())
+		if (fDisplay.Name().empty())
 			GTEST_SKIP() << "no X server (ZZ_DISPLAY_FILE)";
+		ASSERT_TRUE(fDisplay.IsOpen()) << "cannot open display " << fDisplay.Name();
 	}
 
 	std::unique_ptr<X11Output> OpenWindowId(Window window, bool sharedMemory = true)

@@ -2,8 +2,11 @@
 
 #include <X11/Xatom.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+
+#include <unistd.h>
 
 
 std::string
@@ -26,7 +29,15 @@ X11TestDisplay::X11TestDisplay()
 	if (fName.empty())
 		return;
 	setenv("DISPLAY", fName.c_str(), 1);
-	fDisplay = XOpenDisplay(fName.c_str());
+	// A busy server turns connections away with EAGAIN for a moment.
+	for (int attempt = 0; attempt < 100 && fDisplay == nullptr; attempt++) {
+		errno = 0;
+		fDisplay = XOpenDisplay(fName.c_str());
+		if (fDisplay == nullptr && errno != EAGAIN)
+			break;
+		if (fDisplay == nullptr)
+			usleep(10000);
+	}
 }
 
 
