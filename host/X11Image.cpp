@@ -10,6 +10,8 @@
 #include <sys/shm.h>
 
 
+namespace host {
+
 namespace {
 
 constexpr int kNativeByteOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
@@ -36,7 +38,7 @@ is_local_display(const char* name)
 	return name[0] == ':' || std::strncmp(name, "unix:", 5) == 0 || name[0] == '/';
 }
 
-} // namespace
+}	// namespace
 
 
 uint32
@@ -220,7 +222,7 @@ X11Image::HandleEvent(const XEvent& event)
 
 
 bool
-X11Image::Present(const BBitmap& bitmap)
+X11Image::Present(const BBitmap& bitmap, int x, int y)
 {
 	if (!bitmap.IsValid())
 		return true;
@@ -229,6 +231,8 @@ X11Image::Present(const BBitmap& bitmap)
 			return false;
 	}
 	_Copy(bitmap);
+	fX = x;
+	fY = y;
 	_Put();
 	return true;
 }
@@ -315,11 +319,11 @@ void
 X11Image::_Put()
 {
 	if (fSegment != nullptr) {
-		XShmPutImage(fDisplay, fWindow, fGC.get(), fImage.get(), 0, 0, 0, 0, unsigned(fWidth),
+		XShmPutImage(fDisplay, fWindow, fGC.get(), fImage.get(), 0, 0, fX, fY, unsigned(fWidth),
 			unsigned(fHeight), True);
 		fPendingPuts++;
 	} else {
-		XPutImage(fDisplay, fWindow, fGC.get(), fImage.get(), 0, 0, 0, 0, unsigned(fWidth),
+		XPutImage(fDisplay, fWindow, fGC.get(), fImage.get(), 0, 0, fX, fY, unsigned(fWidth),
 			unsigned(fHeight));
 	}
 }
@@ -358,3 +362,5 @@ X11Image::_Copy(const BBitmap& bitmap)
 		}
 	}
 }
+
+}	// namespace host

@@ -1,8 +1,8 @@
 // The picture of one window on the X server's side: the frame's pixels go
 // into it once and from there onto the window, through shared memory when the
 // server can read the host's memory, else over the connection.
-#ifndef ZIDOZIZIVAZ_HOST_X11_IMAGE_H
-#define ZIDOZIZIVAZ_HOST_X11_IMAGE_H
+#ifndef HOST_X11_IMAGE_H
+#define HOST_X11_IMAGE_H
 
 #include "host/X11Resources.h"
 
@@ -17,6 +17,8 @@
 
 class BBitmap;
 
+
+namespace host {
 
 // How a B_RGB32 word (red in bits 16-23, green 8-15, blue 0-7) becomes a
 // pixel of a TrueColor visual with 32 bits per pixel.
@@ -75,9 +77,10 @@ public:
 	void ForgetPending() { fPendingPuts = 0; }
 
 	// Copies the bitmap's pixels into the image (made anew when its size
-	// changed) and puts them at the window's top-left corner. Must not be
-	// called while Busy. False when no image of that size could be made.
-	bool Present(const BBitmap& bitmap);
+	// changed) and puts them with their top-left corner at (x, y) of the
+	// window. Must not be called while Busy. False when no image of that size
+	// could be made.
+	bool Present(const BBitmap& bitmap, int x, int y);
 	// Puts the last frame again (after an exposure).
 	void Repaint();
 
@@ -116,8 +119,12 @@ private:
 	ImagePointer fImage;
 	int32 fWidth = 0;
 	int32 fHeight = 0;
+	int fX = 0;
+	int fY = 0;
 	int32 fPendingPuts = 0;
 };
+
+}	// namespace host
 
 
 #endif

@@ -1,5 +1,8 @@
 #include "host/X11Output.h"
 
+#include "host/CommandLine.h"
+#include "host/X11Target.h"
+
 #include <Bitmap.h>
 
 #include <X11/Xatom.h>
@@ -7,6 +10,7 @@
 #include <X11/keysym.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +18,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+
+namespace host {
 
 namespace {
 
@@ -29,13 +35,6 @@ window_text(unsigned long id)
 	char text[32];
 	std::snprintf(text, sizeof(text), "0x%lx", id);
 	return text;
-}
-
-
-std::string
-display_text(const char* name)
-{
-	return name != nullptr && name[0] != '\0' ? name : "(DISPLAY is not set)";
 }
 
 
@@ -62,36 +61,33 @@ usable_visual(const Visual* visual, int depth)
 	return visual->c_class == TrueColor && (depth == 24 || depth == 32);
 }
 
-} // namespace
 
-
-bool
-parse_window_id(const char* text, unsigned long& id)
+int
+pixel_position(float coordinate)
 {
-	if (text == nullptr)
-		return false;
-	int base = 10;
-	const char* digits = text;
-	if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-		base = 16;
-		digits = text + 2;
-	}
-	// strtoul would take signs and white space; a window id has neither.
-	if (digits[0] == '\0')
-		return false;
-	for (const char* c = digits; *c != '\0'; c++) {
-		const bool digit = *c >= '0' && *c <= '9';
-		const bool hex = (*c >= 'a' && *c <= 'f') || (*c >= 'A' && *c <= 'F');
-		if (!digit && !(base == 16 && hex))
-			return false;
-	}
-	errno = 0;
-	const unsigned long value = std::strtoul(digits, nullptr, base);
-	// X ids have 29 bits.
-	if (errno != 0 || value == 0 || value > 0x1fffffffUL)
-		return false;
-	id = value;
-	return true;
+	if (!(std::fabs(coordinate) < 32768))
+		return 0;
+	return int(std::floor(coordinate));
+}
+
+}	// namespace
+
+
+std::unique_ptr<FrameTarget>
+open_x11_target(const Options& options, std::string& error)
+{
+	X11Placement placement;
+	if (options.windowId) {
+		placement.kind = X11Placement::kWindowId;
+		placement.windowId = *options.windowId;
+	} else if (options.root)
+		placement.kind = X11Placement::kRoot;
+	else if (options.fullscreen)
+		placement.kind = X11Placement::kFullscreen;
+	const FrameSize size = options.FrameSizeOrDefault();
+	placement.width = size.width;
+	placement.height = size.height;
+	return X11Output::Open(placement, error);
 }
 
 
@@ -105,8 +101,8 @@ X11Output::X11Output(DisplayPointer display)
 
 X11Output::~X11Output()
 {
-	// Each member frees its own resource; the window first goes away from
-	// the screen in one piece.
+	// Each member frees its own resource; the window first leaves the
+	// screen in one piece.
 	if (fOwnWindow)
 		XUnmapWindow(fDisplay.get(), fOwnWindow.Get());
 }
@@ -117,7 +113,10 @@ X11Output::Open(const X11Placement& placement, std::string& error)
 {
 	DisplayPointer display(open_display());
 	if (display == nullptr) {
-		error = "cannot open display " + display_text(XDisplayName(nullptr));
+		const char* name = XDisplayName(nullptr);
+		error = name != nullptr && name[0] != '\0'
+			? std::string("cannot open display ") + name
+			: std::string("cannot open a display: DISPLAY is not set");
 		return nullptr;
 	}
 	std::unique_ptr<X11Output> target(new X11Output(std::move(display)));
@@ -133,7 +132,7 @@ X11Output::Open(const X11Placement& placement, std::string& error)
 		{
 			Window window = DefaultRootWindow(x);
 			if (const char* handed = std::getenv("XSCREENSAVER_WINDOW")) {
-				unsigned long id = 0;
+				uint32 id = 0;
 				if (!parse_window_id(handed, id)) {
 					error = std::string("XSCREENSAVER_WINDOW is not a window id: \"") + handed
 						+ "\"";
@@ -186,8 +185,8 @@ X11Output::_OpenOwnWindow(const X11Placement& placement, std::string& error)
 		XVisualInfo info;
 		if (!XMatchVisualInfo(x, screen, 24, TrueColor, &info)
 			&& !XMatchVisualInfo(x, screen, 32, TrueColor, &info)) {
-			error = std::string("display ") + DisplayString(x) + " has no 24- or 32-bit TrueColor"
-				" visual";
+			error = std::string("display ") + DisplayString(x)
+				+ " has no 24- or 32-bit TrueColor visual";
 			return false;
 		}
 		visual = info.visual;
@@ -285,41 +284,41 @@ X11Output::_HideCursor()
 }
 
 
-X11Output::Event
-X11Output::Present(const BBitmap& bitmap)
+void
+X11Output::Present(const BBitmap& bitmap, BPoint where)
 {
 	// The server may still be reading the last frame from the shared
 	// segment.
-	while (fImage->Busy() && !fQuit && fFailure.empty())
+	while (fImage->Busy() && !_Over())
 		_Wait(nullptr);
-	if (!fFailure.empty())
-		return kFailed;
-	if (fQuit)
-		return kQuit;
+	if (_Over())
+		return;
 
-	if (!fImage->Present(bitmap)) {
+	if (!fImage->Present(bitmap, pixel_position(where.x), pixel_position(where.y))) {
 		fFailure = "cannot make an image of " + std::to_string(bitmap.PixelWidth()) + "x"
-			+ std::to_string(bitmap.PixelHeight()) + " pixels";
-		return kFailed;
+			+ std::to_string(bitmap.PixelHeight()) + " pixels for display "
+			+ DisplayString(fDisplay.get());
+		return;
 	}
 	fPresented = true;
 	XFlush(fDisplay.get());
-	return kDeadline;
 }
 
 
-X11Output::Event
-X11Output::WaitUntil(Clock::time_point deadline)
+WaitResult
+X11Output::WaitForTick(Clock::time_point deadline, int stopFd, std::string& error)
 {
+	fStopFd = stopFd;
 	_HandleQueued();
 	for (;;) {
-		const Event outcome = _Outcome();
-		if (outcome != kDeadline) {
-			fResized = false;
-			return outcome;
+		if (!fFailure.empty()) {
+			error = fFailure;
+			return WaitResult::kError;
 		}
+		if (fQuit || fd_readable(fStopFd))
+			return WaitResult::kQuit;
 		if (Clock::now() >= deadline)
-			return kDeadline;
+			return WaitResult::kTick;
 		_Wait(&deadline);
 	}
 }
@@ -335,26 +334,28 @@ X11Output::_Wait(const Clock::time_point* deadline)
 		return;
 	}
 
-	pollfd descriptors[2] = {{ConnectionNumber(x), POLLIN, 0}, {fWakeDescriptor, POLLIN, 0}};
-	const nfds_t count = fWakeDescriptor >= 0 ? 2 : 1;
+	pollfd descriptors[2] = {{ConnectionNumber(x), POLLIN, 0}, {fStopFd, POLLIN, 0}};
+	const nfds_t count = fStopFd >= 0 ? 2 : 1;
 	timespec timeout = {};
 	const timespec* limit = nullptr;
 	if (deadline != nullptr) {
-		const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
-			*deadline - Clock::now());
+		const auto left
+			= std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - Clock::now());
 		if (left.count() > 0) {
 			timeout.tv_sec = time_t(left.count() / 1000000000);
 			timeout.tv_nsec = long(left.count() % 1000000000);
 		}
 		limit = &timeout;
 	}
+	// ppoll: the deadline to the nanosecond, where poll would round it to
+	// milliseconds.
 	const int ready = ppoll(descriptors, count, limit, nullptr);
 	if (ready < 0 && errno != EINTR) {
 		fFailure = std::string("cannot wait for display ") + DisplayString(x) + ": "
 			+ std::strerror(errno);
 		return;
 	}
-	if (count == 2 && (descriptors[1].revents & (POLLIN | POLLHUP)) != 0)
+	if (count == 2 && (descriptors[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
 		fQuit = true;
 	_HandleQueued();
 }
@@ -381,7 +382,7 @@ X11Output::_HandleQueued()
 	// The last frame again where the window was uncovered, once for all the
 	// exposures queued together. Putting it again while a put is pending is
 	// fine: the server only reads the segment.
-	if (fRepaint && !fQuit) {
+	if (fRepaint && !_Over()) {
 		fRepaint = false;
 		fImage->Repaint();
 	}
@@ -391,7 +392,7 @@ X11Output::_HandleQueued()
 void
 X11Output::_Handle(const XEvent& event)
 {
-	if (fImage != nullptr && fImage->HandleEvent(event))
+	if (fImage->HandleEvent(event))
 		return;
 
 	switch (event.type) {
@@ -400,11 +401,9 @@ X11Output::_Handle(const XEvent& event)
 				fRepaint = true;
 			break;
 		case ConfigureNotify:
-			if (event.xconfigure.window == fWindow
-				&& (event.xconfigure.width != fWidth || event.xconfigure.height != fHeight)) {
+			if (event.xconfigure.window == fWindow) {
 				fWidth = event.xconfigure.width;
 				fHeight = event.xconfigure.height;
-				fResized = true;
 			}
 			break;
 		case DestroyNotify:
@@ -441,15 +440,4 @@ X11Output::_Handle(const XEvent& event)
 	}
 }
 
-
-X11Output::Event
-X11Output::_Outcome()
-{
-	if (!fFailure.empty())
-		return kFailed;
-	if (fQuit)
-		return kQuit;
-	if (fResized)
-		return kResized;
-	return kDeadline;
-}
+}	// namespace host

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 
+namespace host {
+
 namespace {
 
 // Xlib calls its error handlers without any context of ours, so what they
@@ -58,7 +60,7 @@ watch_io_error(Display* display)
 	_exit(1);
 }
 
-} // namespace
+}	// namespace
 
 
 XErrorTrap::XErrorTrap(Display* display)
@@ -128,3 +130,5 @@ XErrorWatch::Failure() const
 {
 	return sWatch.failure;
 }
+
+}	// namespace host

@@ -1,13 +1,15 @@
 // Owners of the X resources the host creates, and the handlers for the errors
 // the server reports about them.
-#ifndef ZIDOZIZIVAZ_HOST_X11_RESOURCES_H
-#define ZIDOZIZIVAZ_HOST_X11_RESOURCES_H
+#ifndef HOST_X11_RESOURCES_H
+#define HOST_X11_RESOURCES_H
 
 #include <X11/Xlib.h>
 
 #include <memory>
 #include <utility>
 
+
+namespace host {
 
 struct DisplayCloser
 {
@@ -126,5 +128,6 @@ private:
 	XIOErrorHandler fPreviousIOError;
 };
 
+}	// namespace host
 
 #endif

@@ -21,7 +21,11 @@
 
 namespace {
 
-using Clock = X11Output::Clock;
+using host::Clock;
+using host::WaitResult;
+using host::X11Output;
+using host::X11Placement;
+using host::X11PixelFormat;
 using namespace std::chrono_literals;
 
 
@@ -125,13 +129,40 @@ protected:
 	}
 
 	// Shows the bitmap and waits until the server has drawn it.
-	void Show(X11Output& target, const BBitmap& bitmap)
+	void Show(X11Output& target, const BBitmap& bitmap, BPoint where = BPoint(0, 0))
 	{
-		ASSERT_EQ(target.Present(bitmap), X11Output::kDeadline) << target.Failure();
+		target.Present(bitmap, where);
 		XSync(target.XDisplay(), False);
+		std::string error;
+		ASSERT_EQ(target.WaitForTick(Clock::now(), -1, error), WaitResult::kTick) << error;
+	}
+
+	// Waits for the target's next tick (the guard), or for what ends it.
+	WaitResult Wait(X11Output& target, int stopFd = -1)
+	{
+		std::string error;
+		const WaitResult result = target.WaitForTick(Clock::now() + 60s, stopFd, error);
+		fError = error;
+		return result;
+	}
+
+	// Handles the target's events until it has the size; false when that
+	// did not come (within a guard) or the run ended.
+	bool WaitForSize(X11Output& target, int width, int height)
+	{
+		const auto guard = Clock::now() + 30s;
+		while (target.Width() != width || target.Height() != height) {
+			std::string error;
+			if (Clock::now() > guard
+				|| target.WaitForTick(Clock::now() + 10ms, -1, error) != WaitResult::kTick)
+				return false;
+		}
+		return true;
 	}
 
 	X11TestDisplay fDisplay;
+	// The error of the last Wait.
+	std::string fError;
 };
 
 
@@ -159,15 +190,21 @@ TEST_P(X11OutputPresentTest, DrawsTheBitmapIntoTheGivenWindowAndFollowsItsSize)
 	EXPECT_EQ(target->UsesSharedMemory(), sharedMemory);
 
 	fDisplay.Resize(window, 90, 20);
-	EXPECT_EQ(target->WaitUntil(Clock::now() + 10s), X11Output::kResized);
-	EXPECT_EQ(target->Width(), 90);
-	EXPECT_EQ(target->Height(), 20);
-	// Reported once.
-	EXPECT_EQ(target->WaitUntil(Clock::now()), X11Output::kDeadline);
+	ASSERT_TRUE(WaitForSize(*target, 90, 20));
 
 	// The image is made anew for the new size.
 	Show(*target, *pattern_bitmap(90, 20));
 	EXPECT_EQ(fDisplay.Pixels(window, 90, 20), pattern_pixels(90, 20));
+
+	// A smaller bitmap elsewhere in the window (the window clips a larger
+	// one); the rest keeps the last frame.
+	Show(*target, *pattern_bitmap(10, 10), BPoint(85, 15));
+	std::vector<uint32_t> expected = pattern_pixels(90, 20);
+	for (int y = 15; y < 20; y++) {
+		for (int x = 85; x < 90; x++)
+			expected[size_t(y * 90 + x)] = pattern_word(x - 85, y - 15);
+	}
+	EXPECT_EQ(fDisplay.Pixels(window, 90, 20), expected);
 }
 
 
@@ -205,7 +242,8 @@ TEST_F(X11OutputTest, DrawsAgainWhereTheWindowIsUncovered)
 	std::vector<uint32_t> pixels;
 	const auto guard = Clock::now() + 10s;
 	while (pixels != pattern_pixels(32, 24) && Clock::now() < guard) {
-		ASSERT_EQ(target->WaitUntil(Clock::now() + 20ms), X11Output::kDeadline);
+		std::string error;
+		ASSERT_EQ(target->WaitForTick(Clock::now() + 20ms, -1, error), WaitResult::kTick);
 		XSync(target->XDisplay(), False);
 		pixels = fDisplay.Pixels(window, 32, 24);
 	}
@@ -251,8 +289,8 @@ TEST_F(X11OutputTest, EndsWhenTheWindowIsDestroyed)
 	Show(*target, *pattern_bitmap(20, 20));
 
 	fDisplay.Destroy(window);
-	EXPECT_EQ(target->WaitUntil(Clock::now() + 60s), X11Output::kQuit);
-	EXPECT_EQ(target->Failure(), "");
+	EXPECT_EQ(Wait(*target), WaitResult::kQuit);
+	EXPECT_EQ(fError, "");
 }
 
 
@@ -267,11 +305,9 @@ TEST_F(X11OutputTest, EndsWhenTheWindowGoesBeforeItsDestroyNotify)
 	XSync(target->XDisplay(), False);
 	fDisplay.Destroy(window);
 
-	X11Output::Event event = target->Present(*pattern_bitmap(20, 20));
-	if (event == X11Output::kDeadline)
-		event = target->WaitUntil(Clock::now() + 60s);
-	EXPECT_EQ(event, X11Output::kQuit);
-	EXPECT_EQ(target->Failure(), "");
+	target->Present(*pattern_bitmap(20, 20), BPoint(0, 0));
+	EXPECT_EQ(Wait(*target), WaitResult::kQuit);
+	EXPECT_EQ(fError, "");
 }
 
 
@@ -282,30 +318,31 @@ TEST_F(X11OutputTest, ReportsAnotherErrorAsAFailure)
 	ASSERT_NE(target, nullptr);
 	// A request about something that is not the window.
 	XFreePixmap(target->XDisplay(), 0x1234);
-	EXPECT_EQ(target->WaitUntil(Clock::now() + 60s), X11Output::kFailed);
-	EXPECT_NE(target->Failure().find("X error on display " + fDisplay.Name() + ": "),
-		std::string::npos)
-		<< target->Failure();
+	EXPECT_EQ(Wait(*target), WaitResult::kError);
+	EXPECT_EQ(fError.rfind("X error on display " + fDisplay.Name() + ": ", 0), 0u) << fError;
+	EXPECT_EQ(fError.find('\n'), std::string::npos);
 }
 
 
-TEST_F(X11OutputTest, TheWakeUpDescriptorEndsTheWait)
+TEST_F(X11OutputTest, TheStopDescriptorEndsTheWait)
 {
 	const Window window = fDisplay.CreateWindow(20, 20);
 	auto target = OpenWindowId(window);
 	ASSERT_NE(target, nullptr);
-	int wake[2];
-	ASSERT_EQ(pipe(wake), 0);
-	target->SetWakeDescriptor(wake[0]);
-	EXPECT_EQ(target->WaitUntil(Clock::now() + 1ms), X11Output::kDeadline);
+	int stop[2];
+	ASSERT_EQ(pipe(stop), 0);
+	std::string error;
+	EXPECT_EQ(target->WaitForTick(Clock::now() + 1ms, stop[0], error), WaitResult::kTick);
 
-	ASSERT_EQ(write(wake[1], "", 1), 1);
+	ASSERT_EQ(write(stop[1], "", 1), 1);
 	const auto start = Clock::now();
-	EXPECT_EQ(target->WaitUntil(Clock::now() + 60s), X11Output::kQuit);
+	EXPECT_EQ(Wait(*target, stop[0]), WaitResult::kQuit);
 	// Only a guard against waiting for the whole deadline.
 	EXPECT_LT(Clock::now() - start, 30s);
-	close(wake[0]);
-	close(wake[1]);
+	// Left for its owner to read.
+	EXPECT_TRUE(host::fd_readable(stop[0]));
+	close(stop[0]);
+	close(stop[1]);
 }
 
 
@@ -385,7 +422,7 @@ TEST_F(X11OutputTest, OwnWindowHasItsTitleAndCloseBox)
 	EXPECT_EQ(fDisplay.AtomProperty(window, "_NET_WM_STATE"), std::vector<Atom>{});
 
 	fDisplay.SendDeleteWindow(window);
-	EXPECT_EQ(target->WaitUntil(Clock::now() + 60s), X11Output::kQuit);
+	EXPECT_EQ(Wait(*target), WaitResult::kQuit);
 }
 
 
@@ -399,14 +436,14 @@ TEST_F(X11OutputTest, OwnWindowEndsOnEscapeAndQOnly)
 		XSync(target->XDisplay(), False);
 		const Window window = target->TargetWindow();
 
-		// Events arrive in order: a resize sent after another key is
-		// reported, so that key did not end the run.
+		// Events arrive in order: when a resize sent after another key has
+		// come, that key has not ended the run.
 		fDisplay.SendKey(window, XK_a);
 		fDisplay.Resize(window, 300, 200);
-		EXPECT_EQ(target->WaitUntil(Clock::now() + 60s), X11Output::kResized);
+		EXPECT_TRUE(WaitForSize(*target, 300, 200));
 
 		fDisplay.SendKey(window, key);
-		EXPECT_EQ(target->WaitUntil(Clock::now() + 60s), X11Output::kQuit) << key;
+		EXPECT_EQ(Wait(*target), WaitResult::kQuit) << key;
 	}
 }
 
@@ -423,40 +460,6 @@ TEST_F(X11OutputTest, FullscreenCoversTheScreenAndAsksTheWindowManager)
 	EXPECT_EQ(target->Height(), DisplayHeight(fDisplay.Get(), DefaultScreen(fDisplay.Get())));
 	EXPECT_EQ(fDisplay.AtomProperty(target->TargetWindow(), "_NET_WM_STATE"),
 		std::vector<Atom>{XInternAtom(fDisplay.Get(), "_NET_WM_STATE_FULLSCREEN", False)});
-}
-
-
-TEST(X11WindowIdTest, TakesHexAndDecimalOnly)
-{
-	struct Case
-	{
-		const char* text;
-		bool valid;
-		unsigned long id;
-	};
-	const Case cases[] = {
-		{"0x3039", true, 12345},
-		{"0X1a", true, 26},
-		{"12345", true, 12345},
-		{"0x1fffffff", true, 0x1fffffff},
-		{"010", true, 10},
-		{"0", false, 0},
-		{"0x", false, 0},
-		{"", false, 0},
-		{"-5", false, 0},
-		{" 5", false, 0},
-		{"5 ", false, 0},
-		{"0x20000000", false, 0},
-		{"99999999999999999999999", false, 0},
-		{"12ab", false, 0},
-	};
-	for (const Case& c : cases) {
-		unsigned long id = 0;
-		EXPECT_EQ(parse_window_id(c.text, id), c.valid) << '"' << c.text << '"';
-		if (c.valid) {
-			EXPECT_EQ(id, c.id) << c.text;
-		}
-	}
 }
 
 
@@ -492,7 +495,7 @@ TEST_F(X11OutputTest, ConvertsToOtherChannelMasks)
 		visual.blue_mask = c.blue;
 		X11PixelFormat format;
 		std::string error;
-		const bool usable = x11_pixel_format(fDisplay.Get(), &visual, c.depth, format, error);
+		const bool usable = host::x11_pixel_format(fDisplay.Get(), &visual, c.depth, format, error);
 		EXPECT_EQ(usable, c.usable) << std::hex << c.red << " " << c.green << " " << c.blue;
 		if (usable && c.usable) {
 			EXPECT_EQ(format.Pixel(0xff8041), c.pixel) << std::hex << c.red;

@@ -3,10 +3,24 @@
 #include <X11/Xatom.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
 #include <unistd.h>
+
+
+namespace {
+
+// A window the test looks at may go away meanwhile (another client's);
+// Xlib's own handler would end the test program.
+int
+ignore_error(Display*, XErrorEvent*)
+{
+	return 0;
+}
+
+}	// namespace
 
 
 std::string
@@ -29,6 +43,7 @@ X11TestDisplay::X11TestDisplay()
 	if (fName.empty())
 		return;
 	setenv("DISPLAY", fName.c_str(), 1);
+	XSetErrorHandler(ignore_error);
 	// A busy server turns connections away with EAGAIN for a moment.
 	for (int attempt = 0; attempt < 100 && fDisplay == nullptr; attempt++) {
 		errno = 0;
@@ -103,6 +118,14 @@ X11TestDisplay::Resize(Window window, int width, int height)
 }
 
 
+void
+X11TestDisplay::Move(Window window, int x, int y)
+{
+	XMoveWindow(fDisplay, window, x, y);
+	XSync(fDisplay, False);
+}
+
+
 std::vector<uint32_t>
 X11TestDisplay::Pixels(Window window, int width, int height)
 {
@@ -150,6 +173,33 @@ X11TestDisplay::SendDeleteWindow(Window window)
 	event.xclient.data.l[1] = CurrentTime;
 	XSendEvent(fDisplay, window, False, NoEventMask, &event);
 	XSync(fDisplay, False);
+}
+
+
+Window
+X11TestDisplay::FindWindow(const std::string& name)
+{
+	const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+	while (std::chrono::steady_clock::now() < guard) {
+		Window root = None;
+		Window parent = None;
+		Window* children = nullptr;
+		unsigned int count = 0;
+		Window found = None;
+		if (XQueryTree(fDisplay, DefaultRootWindow(fDisplay), &root, &parent, &children,
+				&count)) {
+			for (unsigned int i = 0; i < count && found == None; i++) {
+				if (TextProperty(children[i], "WM_NAME") == name)
+					found = children[i];
+			}
+			if (children != nullptr)
+				XFree(children);
+		}
+		if (found != None)
+			return found;
+		usleep(10000);
+	}
+	return None;
 }
 
 

@@ -36,8 +36,9 @@ public:
 		const XVisualInfo* visual = nullptr);
 	void Destroy(Window window);
 
-	// Resizes the window and returns once the server has done it.
+	// Resizes (moves) the window and returns once the server has done it.
 	void Resize(Window window, int width, int height);
+	void Move(Window window, int x, int y);
 
 	// The pixel values of a window, row by row.
 	std::vector<uint32_t> Pixels(Window window, int width, int height);
@@ -47,6 +48,10 @@ public:
 	void SendKey(Window window, unsigned long keysym);
 	// The window manager's close box: WM_DELETE_WINDOW.
 	void SendDeleteWindow(Window window);
+
+	// The top-level window with this WM_NAME, once it is there (None when it
+	// has not come within a guard of 30 s).
+	Window FindWindow(const std::string& name);
 
 	// A property of type UTF8_STRING or STRING as text; empty when missing.
 	std::string TextProperty(Window window, const char* name);

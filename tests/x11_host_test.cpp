@@ -1,0 +1,207 @@
+// The host program on the fixture's Xvfb: where it draws, and how a run in a
+// window ends. The module is the test saver, whose pixel (x, y) of frame f is
+// red f, green x, blue y (each modulo 256), and which prints every hook.
+#include <gtest/gtest.h>
+
+#include "tests/support/host_process.h"
+#include "tests/support/x11_test_display.h"
+
+#include <X11/keysym.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+
+std::string
+fake_saver()
+{
+	return std::string(ZZ_BINARY_DIR) + "/tests/modules/host_fake_saver";
+}
+
+
+std::string
+hex(unsigned long id)
+{
+	char text[32];
+	std::snprintf(text, sizeof(text), "0x%lx", id);
+	return text;
+}
+
+
+// Whether the pixels are one whole frame of the test saver.
+testing::AssertionResult
+IsFakeFrame(const std::vector<uint32_t>& pixels, int width, int height)
+{
+	if (pixels.size() != size_t(width) * size_t(height))
+		return testing::AssertionFailure() << "read " << pixels.size() << " pixels";
+	const uint32_t frame = pixels[0] & 0xff0000;
+	for (int y = 0; y < height; y++) {
+		for (int x = 0; x < width; x++) {
+			const uint32_t expected = frame | uint32_t(x & 0xff) << 8 | uint32_t(y & 0xff);
+			const uint32_t pixel = pixels[size_t(y) * size_t(width) + size_t(x)];
+			if (pixel != expected) {
+				return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
+					<< std::hex << pixel << ", not " << expected;
+			}
+		}
+	}
+	return testing::AssertionSuccess();
+}
+
+
+class X11HostTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		if (fDisplay.Name().empty())
+			GTEST_SKIP() << "no X server (ZZ_DISPLAY_FILE)";
+		ASSERT_TRUE(fDisplay.IsOpen()) << "cannot open display " << fDisplay.Name();
+	}
+
+	std::vector<std::string> Host(std::vector<std::string> arguments)
+	{
+		arguments.insert(arguments.begin(), {test::host_binary(), "--module", fake_saver()});
+		return arguments;
+	}
+
+	X11TestDisplay fDisplay;
+};
+
+
+TEST_F(X11HostTest, DrawsIntoTheGivenWindowStartsOverWhenItIsResizedAndEndsWhenItGoes)
+{
+	const Window window = fDisplay.CreateWindow(61, 37);
+	test::Process host(Host({"-window-id", hex(window), "-delay", "20000"}));
+
+	// Frame 1 is drawn only after frame 0 is on the screen.
+	ASSERT_TRUE(host.WaitForOutput("draw 1 61x37\n")) << host.Wait().err;
+	EXPECT_TRUE(IsFakeFrame(fDisplay.Pixels(window, 61, 37), 61, 37));
+
+	fDisplay.Resize(window, 90, 20);
+	ASSERT_TRUE(host.WaitForOutput("draw 0 90x20\ndraw 1 90x20\n")) << host.Wait().err;
+	EXPECT_TRUE(IsFakeFrame(fDisplay.Pixels(window, 90, 20), 90, 20));
+
+	fDisplay.Destroy(window);
+	const test::ProcessResult result = host.Wait();
+	EXPECT_EQ(result.exitStatus, 0) << result.err;
+	EXPECT_EQ(result.err, "");
+	// The saver was stopped and deleted.
+	EXPECT_NE(result.out.find("stop\ndestroyed\n"), std::string::npos) << result.out;
+}
+
+
+TEST_F(X11HostTest, WindowIdWinsOverRootAndXScreenSaverWindowIsTheRoot)
+{
+	const Window handed = fDisplay.CreateWindow(24, 16);
+	const Window preview = fDisplay.CreateWindow(30, 10);
+	// Side by side: a covered part of a window has no pixels to read back.
+	fDisplay.Move(preview, 100, 0);
+	test::ProcessOptions options;
+	options.environment = {{"XSCREENSAVER_WINDOW", hex(handed)}};
+
+	struct Case
+	{
+		std::vector<std::string> arguments;
+		Window window;
+		int width;
+		int height;
+	};
+	const Case cases[] = {
+		{{"-root"}, handed, 24, 16},
+		{{"--root"}, handed, 24, 16},
+		{{"-root", "-window-id", std::to_string(preview)}, preview, 30, 10},
+	};
+	for (const Case& c : cases) {
+		std::vector<std::string> arguments = c.arguments;
+		arguments.insert(arguments.end(), {"-delay", "0", "--frames", "3"});
+		const test::ProcessResult result = test::run_process(Host(arguments), options);
+		EXPECT_EQ(result.exitStatus, 0) << result.err;
+		const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+		EXPECT_NE(result.out.find("start " + size), std::string::npos) << result.out;
+		EXPECT_TRUE(IsFakeFrame(fDisplay.Pixels(c.window, c.width, c.height), c.width,
+			c.height))
+			<< c.arguments[0];
+	}
+}
+
+
+TEST_F(X11HostTest, ReportsAMissingWindowOrDisplayInOneLine)
+{
+	test::ProcessResult result = test::run_process(Host({"-window-id", "12345"}));
+	EXPECT_EQ(result.exitStatus, 1);
+	EXPECT_EQ(result.err, "zidozizivaz: no window 0x3039 on display " + fDisplay.Name() + "\n");
+	EXPECT_EQ(result.out.find("start"), std::string::npos) << result.out;
+
+	test::ProcessOptions options;
+	options.environment = {{"DISPLAY", ":999"}};
+	result = test::run_process(Host({}), options);
+	EXPECT_EQ(result.exitStatus, 1);
+	EXPECT_EQ(result.err, "zidozizivaz: cannot open display :999\n");
+
+	options.environment = {{"XSCREENSAVER_WINDOW", "0x12345"}};
+	result = test::run_process(Host({"-root"}), options);
+	EXPECT_EQ(result.exitStatus, 1);
+	EXPECT_EQ(result.err, "zidozizivaz: no window 0x12345 on display " + fDisplay.Name() + "\n");
+}
+
+
+TEST_F(X11HostTest, RefusesAWindowOfAnotherVisualClass)
+{
+	XVisualInfo visual;
+	if (!XMatchVisualInfo(fDisplay.Get(), DefaultScreen(fDisplay.Get()), 24, DirectColor,
+			&visual))
+		GTEST_SKIP() << "no DirectColor visual";
+	const Window window = fDisplay.CreateWindow(16, 9, 0, &visual);
+	const test::ProcessResult result = test::run_process(Host({"-window-id", hex(window)}));
+	EXPECT_EQ(result.exitStatus, 1);
+	EXPECT_EQ(result.ErrorLines().size(), 1u) << result.err;
+	EXPECT_NE(result.err.find("DirectColor"), std::string::npos) << result.err;
+}
+
+
+TEST_F(X11HostTest, SigtermEndsTheRunWithinTheTick)
+{
+	const Window window = fDisplay.CreateWindow(20, 20);
+	test::Process host(Host({"-window-id", hex(window), "-delay", "5000000"}));
+	ASSERT_TRUE(host.WaitForOutput("draw 0 20x20\n")) << host.Wait().err;
+
+	const auto sent = Clock::now();
+	ASSERT_EQ(kill(host.Pid(), SIGTERM), 0);
+	const test::ProcessResult result = host.Wait();
+	// A guard only: the tick is 5 s.
+	EXPECT_LT(Clock::now() - sent, 2s);
+	EXPECT_EQ(result.exitStatus, 0) << result.err;
+	EXPECT_NE(result.out.find("stop\ndestroyed\n"), std::string::npos) << result.out;
+}
+
+
+TEST_F(X11HostTest, OwnWindowEndsOnEscapeQAndItsCloseBox)
+{
+	enum Ending { kEscape, kQ, kCloseBox };
+	for (Ending ending : {kEscape, kQ, kCloseBox}) {
+		test::Process host(Host({"--size", "200x150"}));
+		ASSERT_TRUE(host.WaitForOutput("draw 1 200x150\n")) << host.Wait().err;
+		const Window window = fDisplay.FindWindow("ZIDoziziZivaz");
+		ASSERT_NE(window, Window(None));
+		EXPECT_TRUE(IsFakeFrame(fDisplay.Pixels(window, 200, 150), 200, 150));
+
+		if (ending == kCloseBox)
+			fDisplay.SendDeleteWindow(window);
+		else
+			fDisplay.SendKey(window, ending == kEscape ? XK_Escape : XK_q);
+		const test::ProcessResult result = host.Wait();
+		EXPECT_EQ(result.exitStatus, 0) << ending << ": " << result.err;
+		EXPECT_NE(result.out.find("stop\ndestroyed\n"), std::string::npos) << result.out;
+	}
+}
+
+}	// namespace
