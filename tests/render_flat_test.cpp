@@ -1,0 +1,195 @@
+// RVBuffer::DrawFlat and MakeReady: the shade, the filled corners and the
+// drawing view's life over frames.
+#include "render/RVBuffer.h"
+
+#include <View.h>
+
+#include "geometry/RVTriangle.h"
+#include "geometry/RVVertex.h"
+#include "tests/support/reference_filler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+
+namespace {
+
+constexpr rgb_color kWhite = {255, 255, 255, 255};
+
+
+uint32
+At(RVBuffer& buffer, int column, int row)
+{
+	return static_cast<uint32*>(buffer.Bits())[row * (buffer.BytesPerRow() / 4) + column];
+}
+
+
+// A triangle over the centre of a 640 x 480 buffer of scale 240, with the
+// given normal in place of the computed one.
+RVTriangle
+CentreTriangle(rgb_color color, RVVertex normal)
+{
+	RVTriangle triangle(RVVertex(-0.5f, -0.5f, 0), RVVertex(0.5f, -0.5f, 0),
+		RVVertex(0, 0.5f, 0), color);
+	triangle.normal = normal;
+	return triangle;
+}
+
+} // namespace
+
+
+TEST(Flat, ShadesTheColourByTheNormalsAngleToTheLight)
+{
+	// The light direction, (1.5, 0.5, -2) made unit length.
+	RVVertex light;
+	light.Normalize(RVVertex(1.5f, 0.5f, -2.0f));
+	RVVertex away = light;
+	away.Inverse();
+
+	struct Case
+	{
+		RVVertex normal;
+		rgb_color color;
+		rgb_color shaded;
+	};
+	const Case cases[] = {
+		{RVVertex(0, 0, -1), kWhite, {149, 149, 149, 255}},
+		{RVVertex(0, 0, 1), kWhite, {149, 149, 149, 255}},
+		{RVVertex(1, 0, 0), kWhite, {121, 121, 121, 255}},
+		{RVVertex(0, 1, 0), kWhite, {121, 121, 121, 255}},
+		{light, kWhite, kWhite},
+		{away, kWhite, kWhite},
+		{RVVertex(0, 0, 0), kWhite, kWhite},
+		{RVVertex(0, 0, -1), {200, 100, 50, 255}, {117, 58, 29, 255}},
+		// Alpha is passed on as it is.
+		{RVVertex(0, 0, 0), {10, 20, 30, 40}, {10, 20, 30, 40}},
+		{RVVertex(0, 0, -1), {0, 1, 2, 0}, {0, 0, 1, 0}},
+	};
+	RVBuffer buffer(BRect(0, 0, 639, 479), 240);
+	for (const Case& c : cases) {
+		SCOPED_TRACE(testing::Message() << c.normal.x << ", " << c.normal.y << ", " << c.normal.z
+										<< " colour " << int(c.color.red));
+		buffer.Clear();
+		RVTriangle triangle = CentreTriangle(c.color, c.normal);
+		buffer.DrawFlat(triangle);
+		ASSERT_NE(buffer.drawingView, nullptr);
+		EXPECT_EQ(buffer.drawingView->HighColor(), c.shaded);
+		EXPECT_EQ(At(buffer, 320, 240), pixel_word(c.shaded));
+		buffer.MakeReady();
+	}
+}
+
+
+TEST(Flat, KeepsTheLowEightBitsOfAShadeOutsideZeroToOne)
+{
+	// A normal longer than 1 gives a negative shade: 1 - |w| / 1.5 with
+	// |w| = 2 sin(angle). The channel keeps trunc(shade x value) mod 256.
+	RVBuffer buffer(BRect(0, 0, 639, 479), 240);
+	RVTriangle triangle = CentreTriangle(kWhite, RVVertex(0, 0, -4));
+	buffer.DrawFlat(triangle);
+	RVVertex light;
+	light.Normalize(RVVertex(1.5f, 0.5f, -2.0f));
+	const RVVertex w = triangle.normal * light;
+	const float shade = float(1.0 - std::sqrt(double(w.x) * w.x + double(w.y) * w.y) / 1.5);
+	ASSERT_LT(shade, 0.0f);
+	const int channel = int(double(shade) * 255);
+	EXPECT_EQ(buffer.drawingView->HighColor().red, uint8(channel & 0xff));
+	buffer.MakeReady();
+}
+
+
+TEST(Flat, FillsTheUnroundedProjectionOfTheCorners)
+{
+	RVBuffer buffer(BRect(0, 0, 639, 479), 240);
+	RVTriangle triangle(RVVertex(0.001f, 0.5f, 0), RVVertex(-0.61f, -0.93f, 0),
+		RVVertex(-0.97f, 0.37f, 0), kWhite);
+	triangle.normal = RVVertex(0, 0, 0);
+	buffer.DrawFlat(triangle);
+	buffer.MakeReady();
+
+	// The corner (0.001, 0.5) lies at (320.24, 360), between pixel centres:
+	// rounding or truncating it would change the covered pixels along the
+	// two long edges that meet there.
+	const BPoint first(320.24f, 360);
+	const BPoint second(float(240.0 * -0.61f + 320), float(240.0 * -0.93f + 240));
+	const BPoint third(float(240.0 * -0.97f + 320), float(240.0 * 0.37f + 240));
+	const auto expected = reference::Prepare(first, second, third);
+	const auto truncated = reference::Prepare(BPoint(320, 360), second, third);
+	ASSERT_TRUE(expected && truncated);
+	int covered = 0;
+	int differences = 0;
+	for (int row = 0; row < 480; row++) {
+		for (int column = 0; column < 640; column++) {
+			const bool inside = expected->Covers(column, row);
+			covered += inside;
+			differences += inside != truncated->Covers(column, row);
+			ASSERT_EQ(At(buffer, column, row), inside ? 0x00FFFFFFu : 0u)
+				<< column << ", " << row;
+		}
+	}
+	EXPECT_GT(covered, 10000);
+	EXPECT_GT(differences, 0);
+}
+
+
+TEST(Flat, MakesOneLockedDrawingViewPerFrameAndDropsItInMakeReady)
+{
+	RVBuffer buffer(BRect(0, 0, 639, 479), 240);
+	RVTriangle triangle = CentreTriangle(kWhite, RVVertex(0, 0, -1));
+	const RVTriangle before = triangle;
+
+	// A frame without flat triangles.
+	buffer.MakeReady();
+	EXPECT_EQ(buffer.drawingView, nullptr);
+	EXPECT_EQ(buffer.CountChildren(), 0);
+	EXPECT_EQ(buffer.LockCount(), 0);
+
+	for (int frame = 0; frame < 3; frame++) {
+		SCOPED_TRACE(frame);
+		buffer.Clear();
+		buffer.DrawFlat(triangle);
+		BView* view = buffer.drawingView;
+		ASSERT_NE(view, nullptr);
+		EXPECT_EQ(buffer.CountChildren(), 1);
+		EXPECT_EQ(buffer.ChildAt(0), view);
+		EXPECT_EQ(view->TargetBitmap(), &buffer);
+		EXPECT_EQ(buffer.LockCount(), 1);
+		EXPECT_EQ(view->Frame(), buffer.Bounds());
+		EXPECT_EQ(view->Name(), nullptr);
+		EXPECT_EQ(view->ResizingMode(), uint32(B_FOLLOW_LEFT | B_FOLLOW_TOP));
+		EXPECT_EQ(view->Flags(), uint32(B_WILL_DRAW));
+
+		// Later triangles of the frame reuse the view and take no lock.
+		buffer.DrawFlat(triangle);
+		EXPECT_EQ(buffer.drawingView, view);
+		EXPECT_EQ(buffer.LockCount(), 1);
+
+		buffer.MakeReady();
+		EXPECT_EQ(buffer.drawingView, nullptr);
+		EXPECT_EQ(buffer.CountChildren(), 0);
+		EXPECT_EQ(buffer.LockCount(), 0);
+		// A second one in a row does nothing.
+		buffer.MakeReady();
+		EXPECT_EQ(buffer.drawingView, nullptr);
+		EXPECT_EQ(buffer.LockCount(), 0);
+		// What was drawn stays.
+		EXPECT_EQ(At(buffer, 320, 240), 0x00959595u);
+	}
+
+	// The triangle is read, not changed.
+	EXPECT_EQ(std::memcmp(&before, &triangle, sizeof(triangle)), 0);
+}
+
+
+TEST(Flat, BufferDestroyedInTheMiddleOfAFrameReleasesItsView)
+{
+	// Left to the leak checker of the sanitizer build.
+	auto buffer = std::make_unique<RVBuffer>(BRect(0, 0, 63, 47), 20);
+	RVTriangle triangle = CentreTriangle(kWhite, RVVertex(0, 0, -1));
+	buffer->DrawFlat(triangle);
+	ASSERT_NE(buffer->drawingView, nullptr);
+	buffer.reset();
+}
