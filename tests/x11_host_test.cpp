@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/host_process.h"
+#include "tests/support/x11_private_server.h"
 #include "tests/support/x11_test_display.h"
 
 #include <X11/keysym.h>
@@ -202,6 +203,21 @@ TEST_F(X11HostTest, OwnWindowEndsOnEscapeQAndItsCloseBox)
 		EXPECT_EQ(result.exitStatus, 0) << ending << ": " << result.err;
 		EXPECT_NE(result.out.find("stop\ndestroyed\n"), std::string::npos) << result.out;
 	}
+}
+
+TEST_F(X11HostTest, EndsWithOneLineWhenTheDisplayIsLost)
+{
+	X11PrivateServer server;
+	ASSERT_NE(server.Name(), "") << "Xvfb did not start";
+	test::ProcessOptions options;
+	options.environment = {{"DISPLAY", server.Name()}};
+	test::Process host(Host({"--size", "40x30"}), options);
+	ASSERT_TRUE(host.WaitForOutput("draw 1 40x30\n")) << host.Wait().err;
+
+	server.Kill();
+	const test::ProcessResult result = host.Wait();
+	EXPECT_EQ(result.exitStatus, 1);
+	EXPECT_EQ(result.err, "zidozizivaz: lost the connection to display " + server.Name() + "\n");
 }
 
 }	// namespace

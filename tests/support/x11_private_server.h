@@ -1,0 +1,32 @@
+// An X server of a test's own, for what would disturb the shared one (a
+// server that goes away under its clients).
+#ifndef ZIDOZIZIVAZ_TESTS_X11_PRIVATE_SERVER_H
+#define ZIDOZIZIVAZ_TESTS_X11_PRIVATE_SERVER_H
+
+#include <string>
+
+#include <sys/types.h>
+
+
+class X11PrivateServer
+{
+public:
+	// Starts Xvfb with a small screen; Name() is empty when it did not start.
+	X11PrivateServer();
+	~X11PrivateServer();
+
+	X11PrivateServer(const X11PrivateServer&) = delete;
+	X11PrivateServer& operator=(const X11PrivateServer&) = delete;
+
+	// ":N".
+	const std::string& Name() const { return fName; }
+	// Ends the server at once (SIGKILL), as a crash would.
+	void Kill();
+
+private:
+	pid_t fPid = -1;
+	std::string fName;
+};
+
+
+#endif
