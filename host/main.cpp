@@ -7,10 +7,7 @@
 #include "host/SettingsStore.h"
 #include "host/StopSignal.h"
 
-#if __has_include("host/X11Target.h")
 #include "host/X11Target.h"
-#define ZZ_HAVE_X11_TARGET 1
-#endif
 
 #include <Message.h>
 #include <ScreenSaver.h>
@@ -45,12 +42,7 @@ open_target(const host::Options& options, std::string& error)
 		return host::HeadlessTarget::Open(options.FrameSizeOrDefault(), options.outputDir,
 			error);
 	}
-#ifdef ZZ_HAVE_X11_TARGET
 	return host::open_x11_target(options, error);
-#else
-	error = "no display support built";
-	return nullptr;
-#endif
 }
 
 
