@@ -1,0 +1,53 @@
+// The screen saver: a tilted, flat-shaded relief of a face whose height rises
+// and sinks from frame to frame.
+#ifndef SAVER_ZIDOZIZIZIVAZ_H
+#define SAVER_ZIDOZIZIZIVAZ_H
+
+#include <ScreenSaver.h>
+#include <SupportDefs.h>
+
+class BMessage;
+class BSlider;
+class BView;
+class RVBuffer;
+class Vozo;
+
+class ZIDoziziZivaz : public BScreenSaver
+{
+public:
+	ZIDoziziZivaz(BMessage* archive, image_id id);
+	~ZIDoziziZivaz() override;
+
+	status_t StartSaver(BView* view, bool preview) override;
+	void StopSaver() override;
+	void Draw(BView* view, int32 frame) override;
+
+	void StartConfig(BView* view) override;
+	void StopConfig() override;
+	status_t SaveState(BMessage* into) const override;
+
+	RVBuffer* buffer;
+	int32 mode;
+	int8 detail;
+	Vozo* surface;
+	// The settings panel's slider while the panel is open; the panel's view
+	// owns it.
+	BSlider* slider;
+
+private:
+	void _StartRun(BView* view);
+	void _ReleaseRun();
+};
+
+// The relief's amplitude as the latest frame drew it, and the step the next
+// frame adds. Shared by every saver of the image and never reset, so a new
+// run goes on where the last one stopped.
+extern float f;
+extern float dx;
+
+extern "C" {
+BScreenSaver* instantiate_screen_saver(BMessage* message, image_id id);
+extern int32 saverVersionID;
+}
+
+#endif

@@ -1,0 +1,249 @@
+// The saver's life: settings, start, the first frame's buffer and surface, and
+// the amplitude that steps from frame to frame.
+#include "saver/ZIDoziziZivaz.h"
+
+#include <Bitmap.h>
+#include <Message.h>
+#include <Slider.h>
+#include <View.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "render/RVBuffer.h"
+#include "surface/RVParser.h"
+
+
+namespace {
+
+// Counts what the saver hands to the host's view.
+class CountingPresenter : public BitmapPresenter
+{
+public:
+	void Present(const BBitmap& bitmap, BPoint) override
+	{
+		count++;
+		last = &bitmap;
+	}
+
+	int count = 0;
+	const BBitmap* last = nullptr;
+};
+
+
+struct HostView
+{
+	explicit HostView(BRect bounds) : view(bounds, "host", B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
+	{
+		view.SetPresenter(&presenter);
+	}
+
+	CountingPresenter presenter;
+	BView view;
+};
+
+
+std::unique_ptr<ZIDoziziZivaz>
+make_saver(BMessage* settings)
+{
+	return std::unique_ptr<ZIDoziziZivaz>(
+		static_cast<ZIDoziziZivaz*>(instantiate_screen_saver(settings, 1)));
+}
+
+
+std::string
+nine_digits(float value)
+{
+	char text[32];
+	std::snprintf(text, sizeof text, "%.9g", double(value));
+	return text;
+}
+
+} // namespace
+
+
+TEST(SaverSettings, DetailComesFromTheMessageOrIsFive)
+{
+	struct Case
+	{
+		bool stored;
+		int8 value;
+		int8 expected;
+	};
+	// A stored value is taken without a range test.
+	for (const Case& c : {Case{false, 0, 5}, Case{true, 3, 3}, Case{true, 0, 0},
+			 Case{true, 12, 12}}) {
+		BMessage settings;
+		if (c.stored)
+			settings.AddInt8("detail", c.value);
+		EXPECT_EQ(make_saver(&settings)->detail, c.expected) << int(c.value);
+	}
+
+	BMessage wrongType;
+	wrongType.AddInt32("detail", 3);
+	EXPECT_EQ(make_saver(&wrongType)->detail, 5);
+	EXPECT_EQ(make_saver(nullptr)->detail, 5);
+}
+
+
+TEST(SaverStart, DeclinesThePreviewAndSelectsFlatShading)
+{
+	BMessage settings;
+	auto saver = make_saver(&settings);
+	HostView host(BRect(0, 0, 63, 47));
+
+	saver->mode = 0;
+	EXPECT_EQ(saver->StartSaver(&host.view, true), B_ERROR);
+	EXPECT_EQ(saver->mode, 2);
+	saver->mode = 0;
+	EXPECT_EQ(saver->StartSaver(&host.view, false), B_OK);
+	EXPECT_EQ(saver->mode, 2);
+	EXPECT_EQ(saver->InitCheck(), B_OK);
+	EXPECT_EQ(saver->TickSize(), 50000);
+	EXPECT_EQ(saver->LoopOnCount(), 0);
+	EXPECT_EQ(saver->LoopOffCount(), 0);
+}
+
+
+TEST(SaverFirstFrame, SizesTheBufferToTheViewAndScalesByItsHeight)
+{
+	struct Case
+	{
+		BRect bounds;
+		float scale;
+		int32 width;
+		int32 height;
+	};
+	for (const Case& c : {Case{BRect(0, 0, 1023, 767), 383, 1024, 768},
+			 Case{BRect(0, 0, 639, 479), 239, 640, 480}, Case{BRect(0, 10, 30, 20.9f), 5, 31, 11}}) {
+		BMessage settings;
+		auto saver = make_saver(&settings);
+		HostView host(c.bounds);
+		saver->StartSaver(&host.view, false);
+		saver->Draw(&host.view, 0);
+
+		ASSERT_NE(saver->buffer, nullptr);
+		EXPECT_EQ(saver->buffer->scale, c.scale);
+		EXPECT_EQ(saver->buffer->width, c.width);
+		EXPECT_EQ(saver->buffer->height, c.height);
+		EXPECT_EQ(saver->buffer->Bounds(), host.view.Bounds());
+		ASSERT_NE(saver->surface, nullptr);
+		EXPECT_EQ(saver->surface->count, 5000);
+		EXPECT_EQ(saver->surface->mode, 2);
+		// One bitmap per frame, and the frame's drawing view is gone.
+		EXPECT_EQ(host.presenter.count, 1);
+		EXPECT_EQ(host.presenter.last, saver->buffer);
+		EXPECT_EQ(saver->buffer->drawingView, nullptr);
+		EXPECT_FALSE(saver->buffer->IsLocked());
+	}
+}
+
+
+TEST(SaverAmplitude, StepsByAFifthOfATenthAndTurnsAfterTheEnds)
+{
+	// Every value the first 41 frames draw, to nine significant digits.
+	const std::string expected[41] = {"0.100000001", "0.150000006", "0.200000003", "0.25",
+		"0.300000012", "0.350000024", "0.400000036", "0.450000048", "0.50000006", "0.550000072",
+		"0.600000083", "0.650000095", "0.700000107", "0.750000119", "0.800000131", "0.850000143",
+		"0.900000155", "0.950000167", "1.00000012", "0.950000107", "0.900000095", "0.850000083",
+		"0.800000072", "0.75000006", "0.700000048", "", "", "", "", "", "", "", "", "", "", "",
+		"0.0999999642", "0.0499999635", "-3.7252903e-08", "0.0499999635", "0.0999999642"};
+
+	BMessage settings;
+	settings.AddInt8("detail", 1);
+	auto saver = make_saver(&settings);
+	HostView host(BRect(0, 0, 31, 23));
+	saver->StartSaver(&host.view, false);
+	for (int32 frame = 0; frame < 41; frame++) {
+		saver->Draw(&host.view, frame);
+		if (!expected[frame].empty()) {
+			EXPECT_EQ(nine_digits(f), expected[frame]) << "frame " << frame;
+		}
+	}
+	EXPECT_EQ(host.presenter.count, 41);
+}
+
+
+TEST(SaverAmplitude, ASecondRunGoesOnFromTheCurrentAmplitude)
+{
+	BMessage settings;
+	settings.AddInt8("detail", 1);
+	auto saver = make_saver(&settings);
+	HostView host(BRect(0, 0, 31, 23));
+	saver->StartSaver(&host.view, false);
+	for (int32 frame = 0; frame < 3; frame++)
+		saver->Draw(&host.view, frame);
+	EXPECT_EQ(nine_digits(f), "0.200000003");
+
+	// A new run (frame 0 again) gets a new buffer and surface but no new
+	// amplitude.
+	saver->StopSaver();
+	HostView larger(BRect(0, 0, 63, 47));
+	saver->StartSaver(&larger.view, false);
+	saver->Draw(&larger.view, 0);
+	EXPECT_EQ(nine_digits(f), "0.25");
+	EXPECT_EQ(saver->buffer->width, 64);
+	EXPECT_EQ(saver->surface->count, 200);
+}
+
+
+TEST(SaverFirstFrame, AFrameBeforeAnyFirstFrameSetsTheRunUp)
+{
+	BMessage settings;
+	settings.AddInt8("detail", 2);
+	auto saver = make_saver(&settings);
+	HostView host(BRect(0, 0, 31, 23));
+	saver->StartSaver(&host.view, false);
+	saver->Draw(&host.view, 7);
+	ASSERT_NE(saver->buffer, nullptr);
+	ASSERT_NE(saver->surface, nullptr);
+	EXPECT_EQ(saver->surface->count, 800);
+	EXPECT_EQ(host.presenter.count, 1);
+}
+
+
+TEST(SaverFirstFrame, DrawsTheFaceLitInTheMiddleAndBlackInTheCorners)
+{
+	BMessage settings;
+	auto saver = make_saver(&settings);
+	HostView host(BRect(0, 0, 319, 239));
+	saver->StartSaver(&host.view, false);
+	for (int32 frame = 0; frame < 18; frame++)
+		saver->Draw(&host.view, frame);
+
+	const auto* pixels = static_cast<const uint32*>(saver->buffer->Bits());
+	const int32 perRow = saver->buffer->BytesPerRow() / 4;
+	EXPECT_EQ(pixels[0], 0u);
+	EXPECT_EQ(pixels[319], 0u);
+	EXPECT_EQ(pixels[239 * perRow], 0u);
+	EXPECT_EQ(pixels[239 * perRow + 319], 0u);
+	// Grey: the mesh is white, only shaded.
+	const uint32 middle = pixels[120 * perRow + 160];
+	EXPECT_NE(middle, 0u);
+	EXPECT_EQ(middle >> 16 & 0xff, middle & 0xff);
+	EXPECT_EQ(middle >> 8 & 0xff, middle & 0xff);
+}
+
+
+TEST(SaverFirstFrame, TakesTheDetailFromTheOpenPanelsSlider)
+{
+	BMessage settings;
+	auto saver = make_saver(&settings);
+	BSlider slider(BRect(20, 50, 200, 100), "detail", "detail", nullptr, 1, 10);
+	slider.SetValue(8);
+	saver->slider = &slider;
+	HostView host(BRect(0, 0, 31, 23));
+	saver->StartSaver(&host.view, false);
+	saver->Draw(&host.view, 0);
+	EXPECT_EQ(saver->detail, 8);
+	EXPECT_EQ(saver->surface->count, 12800);
+
+	// Only a first frame reads the slider.
+	slider.SetValue(2);
+	saver->Draw(&host.view, 1);
+	EXPECT_EQ(saver->detail, 8);
+	saver->slider = nullptr;
+}
