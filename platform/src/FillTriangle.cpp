@@ -5,11 +5,16 @@
 // sampled at its centre (256 i + 128, 256 j + 128) and is covered when every
 // edge function is positive there, or zero on a top or left edge.
 //
-// The filler walks the triangle's rows. On each row every sloped edge bounds
-// the covered columns from one side: the bound is the floor of a linear
-// function of the row, stepped from row to row as quotient and remainder, so
-// the work per row is a few additions without branches and one std::fill over
-// the span. A level edge only decides whether the row at its height is in.
+// The filler walks the triangle's rows. On each row one sloped edge bounds the
+// covered columns from the left and one from the right: the bound is the
+// floor of a linear function of the row, stepped from row to row as quotient
+// and remainder, so the work per row is a few additions without branches and
+// one store of the span. A level edge only decides whether the row at its
+// height is in.
+//
+// A frame of the saver fills thousands of triangles of a few rows each, so
+// the set-up counts as much as the rows: the divisions that start the edge
+// walks go through the floating-point unit where their operands allow it.
 #include <View.h>
 
 #include <Bitmap.h>
@@ -17,6 +22,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 
 namespace {
@@ -27,8 +36,6 @@ constexpr double kMaxCoordinate = 4194304.0; // 2^22
 
 constexpr int64 kSubPixels = 256;
 constexpr int64 kHalfPixel = 128;
-// Beyond any column, on both sides.
-constexpr int64 kUnbounded = int64(1) << 62;
 
 
 struct FixedPoint
@@ -54,9 +61,28 @@ snap(float c, int64& q)
 
 
 // floor(n / d) for d > 0, with the remainder in [0, d).
-void
+inline void
 floor_divide(int64 n, int64 d, int64& quotient, int64& remainder)
 {
+	// Below 2^52 both operands are exact as doubles and the rounded quotient
+	// is within one of the floor, which the remainder then corrects. A double
+	// division is several times cheaper than a 64-bit integer one.
+	constexpr int64 kExact = int64(1) << 52;
+	if (uint64(n + kExact) < uint64(2 * kExact) && d < kExact) {
+		const double q = double(n) / double(d);
+		quotient = int64(q);
+		if (double(quotient) > q)
+			quotient--;
+		remainder = n - quotient * d;
+		if (remainder < 0) {
+			quotient--;
+			remainder += d;
+		} else if (remainder >= d) {
+			quotient++;
+			remainder -= d;
+		}
+		return;
+	}
 	quotient = n / d;
 	remainder = n % d;
 	if (remainder < 0) {
@@ -81,7 +107,7 @@ struct EdgeWalk
 	int64 quotientStep;
 	int64 remainderStep;
 
-	void
+	inline void
 	Start(FixedPoint a, FixedPoint b, int64 firstRow)
 	{
 		const int64 dx = b.x - a.x;
@@ -93,17 +119,6 @@ struct EdgeWalk
 		divisor = kSubPixels * absDy;
 		floor_divide(numerator, divisor, quotient, remainder);
 		floor_divide(kSubPixels * dx, divisor, quotientStep, remainderStep);
-	}
-
-	// A walk that bounds nothing, on either side.
-	void
-	StartUnbounded()
-	{
-		quotient = kUnbounded;
-		remainder = 0;
-		divisor = 1;
-		quotientStep = 0;
-		remainderStep = 0;
 	}
 
 	void
@@ -137,6 +152,27 @@ clip_range(float low, float high, int32 count, int64& first, int64& last)
 }
 
 
+// Writes `word` into the `count` > 0 words from `line` on: four words a
+// store, the last store overlapping the one before it where the count is not
+// a multiple of four.
+inline void
+store_span(uint32* line, int64 count, uint32 word)
+{
+#if defined(__SSE2__)
+	if (count >= 4) {
+		const __m128i words = _mm_set1_epi32(int32(word));
+		uint32* const end = line + count;
+		for (; line + 4 <= end; line += 4)
+			_mm_storeu_si128(reinterpret_cast<__m128i*>(line), words);
+		_mm_storeu_si128(reinterpret_cast<__m128i*>(end - 4), words);
+		return;
+	}
+#endif
+	for (int64 i = 0; i < count; i++)
+		line[i] = word;
+}
+
+
 // floor(n / 256) for the row range; an arithmetic shift is a floor division.
 int64
 floor_pixels(int64 n)
@@ -150,11 +186,15 @@ floor_pixels(int64 n)
 void
 BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 {
-	BBitmap* bitmap = TargetBitmap();
+	// A view attached to the bitmap itself (the saver's drawing view) is its
+	// own clip: no walk up the tree for the bitmap and the clip.
+	BBitmap* bitmap = fParent == nullptr ? fBitmap : TargetBitmap();
 	if (bitmap == nullptr || bitmap->Bits() == nullptr)
 		return;
-
 	const BPoint origin = _Origin();
+	const BRect clip
+		= fParent == nullptr ? Bounds().OffsetByCopy(origin.x, origin.y) : _Clip();
+
 	if (origin.x != 0 || origin.y != 0) {
 		p1 = p1 + origin;
 		p2 = p2 + origin;
@@ -175,7 +215,6 @@ BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 	if (area < 0)
 		std::swap(v[1], v[2]);
 
-	const BRect clip = _Clip();
 	int64 clipLeft;
 	int64 clipRight;
 	int64 clipTop;
@@ -209,42 +248,76 @@ BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 	if (firstRow > lastRow)
 		return;
 
-	// Each sloped edge bounds the columns from one side.
-	EdgeWalk lower[2];
-	EdgeWalk upper[2];
+	// Each sloped edge bounds the columns from one side: one edge bounds one
+	// side, one or two the other. Two on one side meet at the middle corner;
+	// rows down to its height take their bound from the edge above it, the
+	// rows below from the edge below it. At the corner's own height the two
+	// give the same bound: both lines pass through the corner and, lying on
+	// one side, share the tie rule. Elsewhere an edge whose rows these are not
+	// bounds nothing that the others leave in.
+	struct Edge
+	{
+		FixedPoint a;
+		FixedPoint b;
+	};
+	Edge lower[2];
+	Edge upper[2];
 	int32 lowerCount = 0;
 	int32 upperCount = 0;
 	for (int32 k = 0; k < 3; k++) {
 		const FixedPoint a = v[k];
 		const FixedPoint b = v[(k + 1) % 3];
 		if (b.y < a.y)
-			lower[lowerCount++].Start(a, b, firstRow);
+			lower[lowerCount++] = {a, b};
 		else if (b.y > a.y)
-			upper[upperCount++].Start(a, b, firstRow);
+			upper[upperCount++] = {a, b};
 	}
-	// A triangle has one or two edges on each side; the place of a missing
-	// second one takes a walk that bounds nothing, so that the row loop has no
-	// branches on the edge count.
-	if (lowerCount == 1)
-		lower[1].StartUnbounded();
-	if (upperCount == 1)
-		upper[1].StartUnbounded();
 
 	const uint32 word = pixel_word(p.data[0] != 0 ? fHighColor : fLowColor);
-	uint32* const bits = static_cast<uint32*>(bitmap->Bits());
+	uint32* line = static_cast<uint32*>(bitmap->Bits()) + size_t(firstRow) * size_t(
+		bitmap->BytesPerRow() / 4);
 	const size_t wordsPerRow = size_t(bitmap->BytesPerRow() / 4);
 
-	for (int64 row = firstRow; row <= lastRow; row++) {
-		const int64 first
-			= std::max({clipLeft, -lower[0].quotient, -lower[1].quotient});
-		const int64 last = std::min({clipRight, upper[0].quotient, upper[1].quotient});
-		lower[0].NextRow();
-		lower[1].NextRow();
-		upper[0].NextRow();
-		upper[1].NextRow();
-		if (first <= last) {
-			uint32* line = bits + size_t(row) * wordsPerRow;
-			std::fill(line + first, line + last + 1, word);
+	EdgeWalk left;
+	EdgeWalk right;
+	const auto fillRows = [&](int64 from, int64 to) {
+		for (int64 row = from; row <= to; row++) {
+			const int64 first = std::max(clipLeft, -left.quotient);
+			const int64 last = std::min(clipRight, right.quotient);
+			left.NextRow();
+			right.NextRow();
+			if (first <= last)
+				store_span(line + first, last - first + 1, word);
+			line += wordsPerRow;
 		}
+	};
+
+	if (lowerCount == 1 && upperCount == 1) {
+		left.Start(lower[0].a, lower[0].b, firstRow);
+		right.Start(upper[0].a, upper[0].b, firstRow);
+		fillRows(firstRow, lastRow);
+		return;
+	}
+
+	// The side with two edges: the first of them reaches the top corner.
+	const bool twoLower = lowerCount == 2;
+	Edge* pair = twoLower ? lower : upper;
+	if (std::min(pair[1].a.y, pair[1].b.y) < std::min(pair[0].a.y, pair[0].b.y))
+		std::swap(pair[0], pair[1]);
+	const int64 middleY = std::max(pair[0].a.y, pair[0].b.y);
+	const int64 splitRow = std::min(lastRow, floor_pixels(middleY - kHalfPixel));
+
+	EdgeWalk& single = twoLower ? right : left;
+	EdgeWalk& changing = twoLower ? left : right;
+	const Edge& other = twoLower ? upper[0] : lower[0];
+	single.Start(other.a, other.b, firstRow);
+	if (firstRow <= splitRow) {
+		changing.Start(pair[0].a, pair[0].b, firstRow);
+		fillRows(firstRow, splitRow);
+	}
+	const int64 restRow = std::max(firstRow, splitRow + 1);
+	if (restRow <= lastRow) {
+		changing.Start(pair[1].a, pair[1].b, restRow);
+		fillRows(restRow, lastRow);
 	}
 }
