@@ -1,6 +1,7 @@
 // The host program on the fixture's Xvfb: where it draws, and how a run in a
-// window ends. The module is the test saver, whose pixel (x, y) of frame f is
-// red f, green x, blue y (each modulo 256), and which prints every hook.
+// window ends. Most runs use the test saver, whose pixel (x, y) of frame f is
+// red f, green x, blue y (each modulo 256), and which prints every hook; the
+// face tests run the real module.
 #include <gtest/gtest.h>
 
 #include "tests/support/host_process.h"
@@ -10,9 +11,12 @@
 #include <X11/keysym.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 
 namespace {
@@ -218,6 +222,78 @@ TEST_F(X11HostTest, EndsWithOneLineWhenTheDisplayIsLost)
 	const test::ProcessResult result = host.Wait();
 	EXPECT_EQ(result.exitStatus, 1);
 	EXPECT_EQ(result.err, "zidozizivaz: lost the connection to display " + server.Name() + "\n");
+}
+
+// The face itself, from the module installed beside the host: a relief as
+// high as the window, centred, on black.
+class X11FaceTest : public X11HostTest
+{
+protected:
+	// Waits until the window's centre shows the face (a guard only), then
+	// tells whether the corners are black.
+	testing::AssertionResult ShowsTheFace(Window window, int width, int height)
+	{
+		const auto guard = Clock::now() + 30s;
+		std::vector<uint32_t> pixels;
+		for (;;) {
+			pixels = fDisplay.Pixels(window, width, height);
+			if (pixels.size() != size_t(width) * size_t(height))
+				return testing::AssertionFailure() << "cannot read the window";
+			if (Pixel(pixels, width, width / 2, height / 2) != 0)
+				break;
+			if (Clock::now() > guard)
+				return testing::AssertionFailure() << "the centre stayed black";
+			usleep(10000);
+		}
+		const int corners[4][2] = {{0, 0}, {width - 1, 0}, {0, height - 1},
+			{width - 1, height - 1}};
+		for (const auto& corner : corners) {
+			if (Pixel(pixels, width, corner[0], corner[1]) != 0) {
+				return testing::AssertionFailure() << "corner (" << corner[0] << ", "
+					<< corner[1] << ") is " << std::hex << Pixel(pixels, width, corner[0],
+					corner[1]);
+			}
+		}
+		return testing::AssertionSuccess();
+	}
+
+	static uint32_t Pixel(const std::vector<uint32_t>& pixels, int width, int x, int y)
+	{
+		return pixels[size_t(y) * size_t(width) + size_t(x)];
+	}
+};
+
+
+TEST_F(X11FaceTest, ShowsTheFaceInTheGivenWindowAndAtItsNewSize)
+{
+	const Window window = fDisplay.CreateWindow(100, 60);
+	test::Process host({test::host_binary(), "-window-id", hex(window), "-delay", "20000"});
+	EXPECT_TRUE(ShowsTheFace(window, 100, 60));
+
+	// The new centre lies outside the frames of the old size: it shows only
+	// once the run has started over at the new size.
+	fDisplay.Resize(window, 300, 200);
+	EXPECT_TRUE(ShowsTheFace(window, 300, 200));
+
+	fDisplay.Destroy(window);
+	const test::ProcessResult result = host.Wait();
+	EXPECT_EQ(result.exitStatus, 0) << result.err;
+	EXPECT_EQ(result.err, "");
+}
+
+
+TEST_F(X11FaceTest, ShowsTheFaceInTheWindowThatXScreenSaverHandsOver)
+{
+	const Window window = fDisplay.CreateWindow(120, 90);
+	test::ProcessOptions options;
+	options.environment = {{"XSCREENSAVER_WINDOW", hex(window)}};
+	test::Process host({test::host_binary(), "-root", "-delay", "20000"}, options);
+	EXPECT_TRUE(ShowsTheFace(window, 120, 90));
+
+	ASSERT_EQ(kill(host.Pid(), SIGTERM), 0);
+	const test::ProcessResult result = host.Wait();
+	EXPECT_EQ(result.exitStatus, 0) << result.err;
+	EXPECT_EQ(result.err, "");
 }
 
 }	// namespace
