@@ -6,7 +6,6 @@
 #include "host/ModuleImage.h"
 #include "host/SettingsStore.h"
 #include "host/StopSignal.h"
-
 #include "host/X11Target.h"
 
 #include <Message.h>
