@@ -13,7 +13,10 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -208,6 +211,46 @@ TEST_F(X11HostTest, OwnWindowEndsOnEscapeQAndItsCloseBox)
 		EXPECT_NE(result.out.find("stop\ndestroyed\n"), std::string::npos) << result.out;
 	}
 }
+
+// The System V shared memory segments that a process created, as
+// /proc/sysvipc/shm lists them: id and mode (octal, with SHM_DEST 01000 once
+// marked for removal).
+std::vector<std::pair<std::string, std::string>>
+segments_of(pid_t pid)
+{
+	std::vector<std::pair<std::string, std::string>> segments;
+	std::ifstream in("/proc/sysvipc/shm");
+	std::string line;
+	std::getline(in, line);
+	while (std::getline(in, line)) {
+		std::istringstream fields(line);
+		std::string key, id, mode, size, creator;
+		fields >> key >> id >> mode >> size >> creator;
+		if (creator == std::to_string(pid))
+			segments.emplace_back(id, mode);
+	}
+	return segments;
+}
+
+
+TEST_F(X11HostTest, TheSharedSegmentIsPrivateAndGoesWithAKilledHost)
+{
+	test::Process host(Host({"--size", "40x30"}));
+	ASSERT_TRUE(host.WaitForOutput("draw 1 40x30\n")) << host.Wait().err;
+	const auto segments = segments_of(host.Pid());
+	ASSERT_EQ(segments.size(), 1u);
+	// Only for this user, and already marked for removal.
+	EXPECT_EQ(segments[0].second, "1600");
+
+	ASSERT_EQ(kill(host.Pid(), SIGKILL), 0);
+	host.Wait();
+	// The server lets go once it sees the connection close (a guard only).
+	const auto guard = Clock::now() + 30s;
+	while (!segments_of(host.Pid()).empty() && Clock::now() < guard)
+		usleep(10000);
+	EXPECT_EQ(segments_of(host.Pid()).size(), 0u);
+}
+
 
 TEST_F(X11HostTest, EndsWithOneLineWhenTheDisplayIsLost)
 {

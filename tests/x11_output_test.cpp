@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host/X11Output.h"
+#include "tests/support/x11_private_server.h"
 #include "tests/support/x11_test_display.h"
 
 #include <Bitmap.h>
@@ -212,6 +213,22 @@ INSTANTIATE_TEST_SUITE_P(SharedMemoryAndNot, X11OutputPresentTest, testing::Valu
 	[](const testing::TestParamInfo<bool>& info) {
 		return info.param ? "SharedMemory" : "PutImage";
 	});
+
+
+TEST_F(X11OutputTest, DrawsOverTheConnectionWhenTheServerHasNoSharedMemory)
+{
+	X11PrivateServer server({"-extension", "MIT-SHM"});
+	ASSERT_NE(server.Name(), "") << "Xvfb did not start";
+	X11TestDisplay display(server.Name());
+	ASSERT_TRUE(display.IsOpen());
+	const Window window = display.CreateWindow(33, 17);
+	auto target = OpenWindowId(window);
+	ASSERT_NE(target, nullptr);
+	Show(*target, *pattern_bitmap(33, 17));
+	Show(*target, *pattern_bitmap(33, 17));
+	EXPECT_FALSE(target->UsesSharedMemory());
+	EXPECT_EQ(display.Pixels(window, 33, 17), pattern_pixels(33, 17));
+}
 
 
 TEST_F(X11OutputTest, AskOnlyForStructureAndExposureOfAWindowItWasHanded)

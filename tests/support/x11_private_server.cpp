@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,7 +13,7 @@
 extern char** environ;
 
 
-X11PrivateServer::X11PrivateServer()
+X11PrivateServer::X11PrivateServer(const std::vector<std::string>& extraArguments)
 {
 	int pipeFds[2];
 	if (pipe2(pipeFds, O_CLOEXEC) != 0)
@@ -23,6 +22,7 @@ X11PrivateServer::X11PrivateServer()
 	const std::string writeEnd = "3";
 	std::vector<std::string> arguments = {"/usr/bin/Xvfb", "-displayfd", writeEnd, "-screen",
 		"0", "320x240x24", "-nolisten", "tcp", "-noreset"};
+	arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
 	std::vector<char*> argv;
 	for (std::string& argument : arguments)
 		argv.push_back(argument.data());

@@ -4,6 +4,7 @@
 #define ZIDOZIZIVAZ_TESTS_X11_PRIVATE_SERVER_H
 
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -11,8 +12,9 @@
 class X11PrivateServer
 {
 public:
-	// Starts Xvfb with a small screen; Name() is empty when it did not start.
-	X11PrivateServer();
+	// Starts Xvfb with a small screen and the extra arguments; Name() is
+	// empty when it did not start.
+	explicit X11PrivateServer(const std::vector<std::string>& extraArguments = {});
 	~X11PrivateServer();
 
 	X11PrivateServer(const X11PrivateServer&) = delete;

@@ -38,7 +38,14 @@ x11_test_display_name()
 
 X11TestDisplay::X11TestDisplay()
 	:
-	fName(x11_test_display_name())
+	X11TestDisplay(x11_test_display_name())
+{
+}
+
+
+X11TestDisplay::X11TestDisplay(const std::string& name)
+	:
+	fName(name)
 {
 	if (fName.empty())
 		return;

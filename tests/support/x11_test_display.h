@@ -21,6 +21,8 @@ class X11TestDisplay
 {
 public:
 	X11TestDisplay();
+	// Another server's display (which DISPLAY then names).
+	explicit X11TestDisplay(const std::string& name);
 	~X11TestDisplay();
 
 	X11TestDisplay(const X11TestDisplay&) = delete;
