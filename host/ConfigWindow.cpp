@@ -306,6 +306,22 @@ lost_display(Display* display)
 }
 
 
+// A server busy accepting other clients turns a connection away with EAGAIN
+// for a moment: try again for a while. Any other failure is final.
+Display*
+open_display()
+{
+	for (int attempt = 0;; attempt++) {
+		errno = 0;
+		if (Display* display = XOpenDisplay(nullptr))
+			return display;
+		if (errno != EAGAIN || attempt == 100)
+			return nullptr;
+		usleep(10000);
+	}
+}
+
+
 // The X resources of the window, released in reverse order.
 struct XWindow
 {
@@ -405,7 +421,7 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 	x.oldErrorHandler = XSetErrorHandler(note_x_error);
 	sXErrorSeen = false;
 
-	x.display = XOpenDisplay(nullptr);
+	x.display = open_display();
 	if (x.display == nullptr) {
 		const char* name = std::getenv("DISPLAY");
 		error = std::string("cannot open the display ")
