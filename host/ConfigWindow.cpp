@@ -457,6 +457,10 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 	wmHints.flags = InputHint;
 	wmHints.input = True;
 	XSetWMHints(x.display, x.window, &wmHints);
+	// Which process the window belongs to, for window managers and tools.
+	const long pid = long(getpid());
+	XChangeProperty(x.display, x.window, XInternAtom(x.display, "_NET_WM_PID", False),
+		XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
 	Atom protocols = XInternAtom(x.display, "WM_PROTOCOLS", False);
 	Atom deleteWindow = XInternAtom(x.display, "WM_DELETE_WINDOW", False);
 	XSetWMProtocols(x.display, x.window, &deleteWindow, 1);

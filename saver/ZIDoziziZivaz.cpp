@@ -1,11 +1,15 @@
 #include "saver/ZIDoziziZivaz.h"
 
+#include <Font.h>
 #include <Message.h>
 #include <Rect.h>
 #include <Slider.h>
+#include <StringView.h>
 #include <View.h>
 
 #include "render/RVBuffer.h"
+#include "saver/Contact.h"
+#include "saver/EMailStringView.h"
 #include "surface/RVParser.h"
 
 
@@ -105,8 +109,40 @@ ZIDoziziZivaz::_ReleaseRun()
 
 
 void
-ZIDoziziZivaz::StartConfig(BView*)
+ZIDoziziZivaz::StartConfig(BView* view)
 {
+	if (view == nullptr)
+		return;
+
+	BStringView* title = new BStringView(BRect(10, 10, 150, 35), B_EMPTY_STRING, "ZI DoziziZivaz",
+		B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
+	title->SetFont(be_bold_font, B_FONT_ALL);
+	title->SetFontSize(15);
+	view->AddChild(title, nullptr);
+
+	view->AddChild(new BStringView(BRect(150, 15, 300, 30), B_EMPTY_STRING, "   Ver. 0.0.2 ",
+					   B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
+		nullptr);
+
+	// Created here, added last, once it is set up.
+	slider = new BSlider(BRect(20, 50, 200, 100), "detail", "detail", nullptr, 1, 10,
+		B_BLOCK_THUMB, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_NAVIGABLE | B_WILL_DRAW | B_FRAME_EVENTS);
+
+	view->AddChild(new BStringView(BRect(20, 100, 250, 120), B_EMPTY_STRING,
+					   "This slider does not (yet) work perfectly...", B_FOLLOW_LEFT | B_FOLLOW_TOP,
+					   B_WILL_DRAW),
+		nullptr);
+
+	view->AddChild(new EMailStringView(BRect(20, 120, 200, 160), nullptr, contactAddress,
+					   B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
+		nullptr);
+
+	slider->SetHashMarks(B_HASH_MARKS_BOTTOM);
+	// One more mark than the ten values of the range.
+	slider->SetHashMarkCount(11);
+	slider->SetLimitLabels("low", "high");
+	slider->SetValue(int32(detail));
+	view->AddChild(slider, nullptr);
 }
 
 
@@ -123,6 +159,9 @@ ZIDoziziZivaz::StopConfig()
 status_t
 ZIDoziziZivaz::SaveState(BMessage* into) const
 {
+	// Nowhere to save to: nothing is kept.
+	if (into == nullptr)
+		return B_BAD_VALUE;
 	into->AddInt8("detail", detail);
 	return B_OK;
 }

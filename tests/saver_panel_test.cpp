@@ -1,0 +1,317 @@
+// The saver's settings panel: the five widgets StartConfig builds, the round
+// trip of the detail through StopConfig and SaveState, the contact label's
+// mail launch, and RVSlider.
+#include "saver/EMailStringView.h"
+#include "saver/RVSlider.h"
+#include "saver/ZIDoziziZivaz.h"
+
+#include "saver/Contact.h"
+#include "tests/support/MailStandIn.h"
+
+#include <Message.h>
+#include <Slider.h>
+#include <StringView.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+
+namespace {
+
+constexpr uint32 kFollowLeftTop = 0x1212;
+constexpr uint32 kLabelFlags = 0x20000000;
+constexpr uint32 kSliderFlags = 0x26000000;
+
+
+std::unique_ptr<ZIDoziziZivaz>
+make_saver(BMessage settings = BMessage())
+{
+	return std::make_unique<ZIDoziziZivaz>(&settings, 1);
+}
+
+
+// The host's panel view, 400 x 200.
+std::unique_ptr<BView>
+make_panel_view()
+{
+	return std::make_unique<BView>(BRect(0, 0, 399, 199), "panel", kFollowLeftTop, kLabelFlags);
+}
+
+
+BMessage
+with_detail(int8 value)
+{
+	BMessage message;
+	message.AddInt8("detail", value);
+	return message;
+}
+
+
+std::string
+mail_uri(const std::string& address)
+{
+	std::string uri = "mailto:";
+	for (const unsigned char c : address) {
+		if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '@') {
+			uri += char(c);
+		} else {
+			char escaped[4];
+			std::snprintf(escaped, sizeof(escaped), "%%%02X", c);
+			uri += escaped;
+		}
+	}
+	return uri;
+}
+
+
+void
+expect_label(BView* view, BRect frame, const char* name, const char* text)
+{
+	auto* label = dynamic_cast<BStringView*>(view);
+	ASSERT_NE(label, nullptr);
+	EXPECT_EQ(label->Frame(), frame);
+	if (name == nullptr) {
+		EXPECT_EQ(label->Name(), nullptr);
+	} else {
+		EXPECT_STREQ(label->Name(), name);
+	}
+	EXPECT_STREQ(label->Text(), text);
+	EXPECT_EQ(label->ResizingMode(), kFollowLeftTop);
+	EXPECT_EQ(label->Flags(), kLabelFlags);
+}
+
+} // namespace
+
+
+TEST(SaverPanel, StartConfigAddsTheFiveWidgetsInOrder)
+{
+	auto saver = make_saver();
+	auto view = make_panel_view();
+	saver->StartConfig(view.get());
+	ASSERT_EQ(view->CountChildren(), 5);
+
+	SCOPED_TRACE("title");
+	expect_label(view->ChildAt(0), BRect(10, 10, 150, 35), "", "ZI DoziziZivaz");
+	BFont font;
+	view->ChildAt(0)->GetFont(&font);
+	EXPECT_STREQ(font.Family(), be_bold_font->Family());
+	EXPECT_STREQ(font.Style(), be_bold_font->Style());
+	EXPECT_EQ(font.Size(), 15.0f);
+
+	SCOPED_TRACE("version");
+	expect_label(view->ChildAt(1), BRect(150, 15, 300, 30), "", "   Ver. 0.0.2 ");
+	view->ChildAt(1)->GetFont(&font);
+	EXPECT_EQ(font, *be_plain_font);
+
+	SCOPED_TRACE("note");
+	expect_label(view->ChildAt(2), BRect(20, 100, 250, 120), "",
+		"This slider does not (yet) work perfectly...");
+
+	SCOPED_TRACE("contact");
+	expect_label(view->ChildAt(3), BRect(20, 120, 200, 160), nullptr, contactAddress);
+	ASSERT_NE(dynamic_cast<EMailStringView*>(view->ChildAt(3)), nullptr);
+	EXPECT_EQ(view->ChildAt(3)->HighColor(), (rgb_color{0, 0, 255, 255}));
+
+	SCOPED_TRACE("slider");
+	auto* slider = dynamic_cast<BSlider*>(view->ChildAt(4));
+	ASSERT_NE(slider, nullptr);
+	EXPECT_EQ(saver->slider, slider);
+	EXPECT_EQ(dynamic_cast<RVSlider*>(slider), nullptr);
+	EXPECT_EQ(slider->Frame(), BRect(20, 50, 200, 100));
+	EXPECT_STREQ(slider->Name(), "detail");
+	EXPECT_STREQ(slider->Label(), "detail");
+	EXPECT_EQ(slider->Message(), nullptr);
+	EXPECT_EQ(slider->Style(), B_BLOCK_THUMB);
+	EXPECT_EQ(slider->ResizingMode(), kFollowLeftTop);
+	EXPECT_EQ(slider->Flags(), kSliderFlags);
+	int32 minimum = 0;
+	int32 maximum = 0;
+	slider->GetLimits(&minimum, &maximum);
+	EXPECT_EQ(minimum, 1);
+	EXPECT_EQ(maximum, 10);
+	EXPECT_EQ(slider->Value(), 5);
+	EXPECT_EQ(slider->HashMarks(), B_HASH_MARKS_BOTTOM);
+	EXPECT_EQ(slider->HashMarkCount(), 11);
+	EXPECT_STREQ(slider->MinLimitLabel(), "low");
+	EXPECT_STREQ(slider->MaxLimitLabel(), "high");
+}
+
+
+TEST(SaverPanel, TheSliderShowsTheStoredDetailInsideItsRange)
+{
+	const struct
+	{
+		int8 stored;
+		int32 shown;
+	} cases[] = {{3, 3}, {1, 1}, {10, 10}, {0, 1}, {12, 10}, {-128, 1}, {127, 10}};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(int(c.stored));
+		auto saver = make_saver(with_detail(c.stored));
+		auto view = make_panel_view();
+		saver->StartConfig(view.get());
+		ASSERT_NE(saver->slider, nullptr);
+		EXPECT_EQ(saver->slider->Value(), c.shown);
+		// Opening the panel changes nothing in the saver.
+		EXPECT_EQ(saver->detail, c.stored);
+	}
+}
+
+
+TEST(SaverPanel, StopConfigTakesTheSlidersValueAndSaveStateWritesIt)
+{
+	auto saver = make_saver();
+	auto view = make_panel_view();
+	saver->StartConfig(view.get());
+	saver->slider->SetValue(8);
+
+	// While the panel is open the saved value is the earlier one.
+	BMessage early;
+	EXPECT_EQ(saver->SaveState(&early), B_OK);
+	int8 value = 0;
+	EXPECT_EQ(early.FindInt8("detail", &value), B_OK);
+	EXPECT_EQ(value, 5);
+
+	saver->StopConfig();
+	EXPECT_EQ(saver->detail, 8);
+	EXPECT_EQ(saver->slider, nullptr);
+	// The widgets stay with the host's view.
+	EXPECT_EQ(view->CountChildren(), 5);
+
+	BMessage state;
+	EXPECT_EQ(saver->SaveState(&state), 0);
+	type_code type = 0;
+	int32 count = 0;
+	ASSERT_EQ(state.GetInfo("detail", &type, &count), B_OK);
+	EXPECT_EQ(type, B_INT8_TYPE);
+	EXPECT_EQ(count, 1);
+	EXPECT_EQ(state.FindInt8("detail", &value), B_OK);
+	EXPECT_EQ(value, 8);
+	EXPECT_EQ(state.CountNames(), 1);
+
+	// A second StopConfig changes nothing, even after the slider moved on.
+	view->ChildAt(4)->KeyDown("\x1c", 1);
+	saver->StopConfig();
+	EXPECT_EQ(saver->detail, 8);
+	EXPECT_EQ(saver->slider, nullptr);
+
+	// SaveState appends to what the message holds already.
+	BMessage existing = with_detail(3);
+	EXPECT_EQ(saver->SaveState(&existing), B_OK);
+	ASSERT_EQ(existing.GetInfo("detail", &type, &count), B_OK);
+	EXPECT_EQ(count, 2);
+	EXPECT_EQ(existing.FindInt8("detail", 1, &value), B_OK);
+	EXPECT_EQ(value, 8);
+}
+
+
+TEST(SaverPanel, StopConfigWithoutAPanelDoesNothing)
+{
+	auto saver = make_saver(with_detail(12));
+	saver->StopConfig();
+	EXPECT_EQ(saver->detail, 12);
+	EXPECT_EQ(saver->slider, nullptr);
+	BMessage state;
+	EXPECT_EQ(saver->SaveState(&state), B_OK);
+	int8 value = 0;
+	EXPECT_EQ(state.FindInt8("detail", &value), B_OK);
+	EXPECT_EQ(value, 12);
+}
+
+
+TEST(SaverPanel, AStoredOutOfRangeDetailComesBackClampedThroughThePanel)
+{
+	auto saver = make_saver(with_detail(12));
+	auto view = make_panel_view();
+	saver->StartConfig(view.get());
+	saver->StopConfig();
+	EXPECT_EQ(saver->detail, 10);
+}
+
+
+TEST(SaverPanel, StartConfigTwiceAddsASecondSetAndKeepsTheNewerSlider)
+{
+	auto saver = make_saver();
+	auto view = make_panel_view();
+	saver->StartConfig(view.get());
+	BSlider* first = saver->slider;
+	saver->StartConfig(view.get());
+	ASSERT_EQ(view->CountChildren(), 10);
+	EXPECT_EQ(view->ChildAt(4), first);
+	EXPECT_EQ(saver->slider, view->ChildAt(9));
+	EXPECT_NE(saver->slider, first);
+	first->SetValue(2);
+	saver->slider->SetValue(9);
+	saver->StopConfig();
+	EXPECT_EQ(saver->detail, 9);
+}
+
+
+TEST(SaverPanel, AClickOnTheContactLabelStartsOneMail)
+{
+	MailStandIn standIn;
+	auto saver = make_saver();
+	auto view = make_panel_view();
+	saver->StartConfig(view.get());
+	view->ChildAt(3)->MouseDown(BPoint(5, 5));
+	const auto launches = standIn.Launches();
+	ASSERT_EQ(launches.size(), 1u);
+	EXPECT_EQ(launches[0], (std::vector<std::string>{"--subject", "ZIDoziziZivaz v 0.0.2",
+							   mail_uri(contactAddress)}));
+	// The other labels start nothing.
+	view->ChildAt(0)->MouseDown(BPoint(5, 5));
+	view->ChildAt(2)->MouseDown(BPoint(5, 5));
+	EXPECT_EQ(standIn.Launches().size(), 1u);
+}
+
+
+TEST(SaverPanel, AClickWithoutAMailProgramShowsNothing)
+{
+	MailStandIn nothing(false);
+	EMailStringView label(BRect(20, 120, 200, 160), nullptr, contactAddress, kFollowLeftTop,
+		kLabelFlags);
+	label.MouseDown(BPoint(1, 1));
+	label.MouseDown(BPoint(1, 1));
+	EXPECT_TRUE(nothing.Launches().empty());
+	EXPECT_STREQ(label.Text(), contactAddress);
+}
+
+
+TEST(SaverPanel, RVSliderMirrorsItsValueIntoTheTarget)
+{
+	int32 target = 0;
+	RVSlider slider(BRect(20, 50, 200, 100), "detail", 1, 10, 4, "low", "high", &target);
+	EXPECT_EQ(target, 4);
+	EXPECT_EQ(slider.Value(), 4);
+	EXPECT_EQ(slider.Name(), nullptr);
+	EXPECT_STREQ(slider.Label(), "detail");
+	EXPECT_EQ(slider.Message(), nullptr);
+	EXPECT_EQ(slider.Flags(), kSliderFlags);
+	EXPECT_EQ(slider.ResizingMode(), kFollowLeftTop);
+	EXPECT_EQ(slider.HashMarkCount(), 10);
+	EXPECT_EQ(slider.HashMarks(), B_HASH_MARKS_BOTTOM);
+	EXPECT_STREQ(slider.MinLimitLabel(), "low");
+	EXPECT_STREQ(slider.MaxLimitLabel(), "high");
+	EXPECT_EQ(slider.Frame().LeftTop(), BPoint(20, 50));
+
+	slider.SetValue(7);
+	EXPECT_EQ(target, 7);
+	EXPECT_EQ(slider.Value(), 7);
+	// Through the base class pointer, and from the keyboard, too.
+	static_cast<BSlider&>(slider).SetValue(2);
+	EXPECT_EQ(target, 2);
+	slider.KeyDown("\x1d", 1);
+	EXPECT_EQ(target, 3);
+
+	RVSlider loose(BRect(0, 0, 180, 50), "loose", 1, 10, 4, nullptr, nullptr, nullptr);
+	EXPECT_EQ(loose.Value(), 4);
+	loose.SetValue(7);
+	EXPECT_EQ(loose.Value(), 7);
+	EXPECT_EQ(target, 3);
+
+	// The widest range counts its marks without overflow.
+	RVSlider wide(BRect(0, 0, 180, 50), "wide", INT32_MIN, INT32_MAX, 0, nullptr, nullptr,
+		nullptr);
+	EXPECT_EQ(wide.HashMarkCount(), INT32_MAX);
+}

@@ -1,0 +1,298 @@
+// The host's settings window end to end: the real window under Xvfb, driven
+// with xdotool, and the --config --screenshot picture.
+#include "host/ConfigWindow.h"
+
+#include "tests/support/host_png.h"
+#include "tests/support/host_process.h"
+
+#include <Slider.h>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+
+namespace {
+
+namespace fs = std::filesystem;
+
+
+std::string
+display_name()
+{
+	const char* file = std::getenv("ZZ_DISPLAY_FILE");
+	std::string name;
+	if (file != nullptr)
+		std::getline(std::ifstream(file), name);
+	return name;
+}
+
+
+std::string
+program(const std::string& name)
+{
+	std::istringstream path(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin");
+	std::string folder;
+	while (std::getline(path, folder, ':')) {
+		if (access((fs::path(folder) / name).c_str(), X_OK) == 0)
+			return (fs::path(folder) / name).string();
+	}
+	return "/usr/bin/" + name;
+}
+
+
+std::string
+read_file(const fs::path& path)
+{
+	std::ifstream file(path);
+	std::stringstream text;
+	text << file.rdbuf();
+	return text.str();
+}
+
+
+// The centre of the panel's slider thumb at a value, in window pixels: the
+// same slider as the panel's, asked where its parts lie.
+BPoint
+thumb_at(int32 value)
+{
+	BSlider slider(BRect(20, 50, 200, 100), "detail", "detail", nullptr, 1, 10);
+	slider.SetHashMarks(B_HASH_MARKS_BOTTOM);
+	slider.SetHashMarkCount(11);
+	slider.SetLimitLabels("low", "high");
+	slider.SetValue(value);
+	const BRect thumb = slider.ThumbFrame();
+	return host::kPanelFrame.LeftTop() + slider.Frame().LeftTop()
+		+ BPoint((thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2);
+}
+
+
+class ConfigWindowTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		fDisplay = display_name();
+		ASSERT_FALSE(fDisplay.empty()) << "no Xvfb display (ZZ_DISPLAY_FILE)";
+		fFolder = fs::temp_directory_path() / ("zidozizivaz-config-" + std::to_string(getpid()));
+		fs::create_directories(fFolder);
+		fSettings = fFolder / "settings";
+	}
+
+	void TearDown() override
+	{
+		std::error_code ignored;
+		fs::remove_all(fFolder, ignored);
+	}
+
+	test::ProcessOptions Options() const
+	{
+		test::ProcessOptions options;
+		options.environment = {{"DISPLAY", fDisplay}};
+		options.timeout = std::chrono::seconds(30);
+		return options;
+	}
+
+	std::unique_ptr<test::Process> StartHost()
+	{
+		return std::make_unique<test::Process>(
+			std::vector<std::string>{test::host_binary(), "--config", "--settings",
+				fSettings.string()},
+			Options());
+	}
+
+	// The host's settings window, once it is mapped (a window of an earlier
+	// host may still be on its way out, so the process id picks it).
+	std::string FindWindow(const test::Process& host)
+	{
+		const test::ProcessResult found = test::run_process({program("xdotool"), "search",
+			"--sync", "--onlyvisible", "--pid", std::to_string(host.Pid()), "--name",
+			std::string("^") + host::kConfigWindowTitle + "$"},
+			Options());
+		std::string id = found.out.substr(0, found.out.find('\n'));
+		EXPECT_FALSE(id.empty()) << found.err;
+		return id;
+	}
+
+	test::ProcessResult Xdotool(std::vector<std::string> arguments)
+	{
+		arguments.insert(arguments.begin(), program("xdotool"));
+		test::ProcessResult result = test::run_process(arguments, Options());
+		EXPECT_EQ(result.exitStatus, 0) << result.err;
+		return result;
+	}
+
+	// Sends WM_DELETE_WINDOW, as a window manager does for the close box.
+	void SendDeleteWindow(const std::string& id)
+	{
+		Display* display = XOpenDisplay(fDisplay.c_str());
+		ASSERT_NE(display, nullptr);
+		XEvent event = {};
+		event.xclient.type = ClientMessage;
+		event.xclient.window = Window(std::stoul(id));
+		event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+		event.xclient.format = 32;
+		event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+		event.xclient.data.l[1] = CurrentTime;
+		XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+		XSync(display, False);
+		XCloseDisplay(display);
+	}
+
+	static std::string Point(float value) { return std::to_string(int(value)); }
+
+	std::string fDisplay;
+	fs::path fFolder;
+	fs::path fSettings;
+};
+
+} // namespace
+
+
+TEST_F(ConfigWindowTest, DraggingTheSliderToEightAndEscapeSavesDetailEight)
+{
+	std::ofstream(fSettings) << "int8 detail 5\n";
+	auto host = StartHost();
+	const std::string window = FindWindow(*host);
+	ASSERT_FALSE(window.empty());
+
+	const BPoint from = thumb_at(5);
+	const BPoint to = thumb_at(8);
+	Xdotool({"mousemove", "--sync", "--window", window, Point(from.x), Point(from.y),
+		"mousedown", "1", "mousemove", "--window", window, Point((from.x + to.x) / 2),
+		Point(to.y), "mousemove", "--window", window, Point(to.x), Point(to.y), "mouseup", "1"});
+	// Only the press: the window is gone before a release could reach it.
+	Xdotool({"keydown", "--window", window, "Escape"});
+
+	const test::ProcessResult result = host->Wait();
+	EXPECT_FALSE(result.timedOut);
+	EXPECT_EQ(result.exitStatus, 0) << result.err;
+	EXPECT_EQ(result.err, "");
+	EXPECT_NE(read_file(fSettings).find("int8 detail 8"), std::string::npos)
+		<< read_file(fSettings);
+}
+
+
+TEST_F(ConfigWindowTest, ArrowKeysAndTheCloseBoxSaveTheKeyedValue)
+{
+	// No settings yet: the slider starts at the default 5.
+	auto host = StartHost();
+	const std::string window = FindWindow(*host);
+	ASSERT_FALSE(window.empty());
+	// Tab gives the slider the focus; three steps right, one left.
+	Xdotool({"key", "--window", window, "Tab", "Right", "Right", "Right", "Left"});
+	// xdotool has delivered the keys when it ends, so the close box message
+	// reaches the window's queue after them.
+	SendDeleteWindow(window);
+
+	const test::ProcessResult result = host->Wait();
+	EXPECT_FALSE(result.timedOut);
+	EXPECT_EQ(result.exitStatus, 0) << result.err;
+	EXPECT_NE(read_file(fSettings).find("int8 detail 7"), std::string::npos)
+		<< read_file(fSettings);
+}
+
+
+TEST_F(ConfigWindowTest, ADestroyedWindowSavesNothing)
+{
+	std::ofstream(fSettings) << "int8 detail 3\n";
+	auto host = StartHost();
+	const std::string window = FindWindow(*host);
+	ASSERT_FALSE(window.empty());
+	Xdotool({"key", "--window", window, "Tab", "Right"});
+	Xdotool({"windowclose", window});
+	const test::ProcessResult result = host->Wait();
+	EXPECT_FALSE(result.timedOut);
+	EXPECT_EQ(result.exitStatus, 0) << result.err;
+	EXPECT_EQ(read_file(fSettings), "int8 detail 3\n");
+}
+
+
+TEST_F(ConfigWindowTest, NoDisplayIsOneLineAndStatusOne)
+{
+	test::ProcessOptions options;
+	options.environment = {{"DISPLAY", ":4093"}};
+	const test::ProcessResult result = test::run_host(
+		{"--config", "--settings", fSettings.string()}, options);
+	EXPECT_EQ(result.exitStatus, 1);
+	ASSERT_EQ(result.ErrorLines().size(), 1u) << result.err;
+	EXPECT_NE(result.err.find(":4093"), std::string::npos);
+	EXPECT_FALSE(fs::exists(fSettings));
+}
+
+
+TEST_F(ConfigWindowTest, TheScreenshotShowsThePanelWithoutADisplay)
+{
+	std::ofstream(fSettings) << "int8 detail 3\n";
+	const fs::path picture = fFolder / "config.png";
+	test::ProcessOptions options;
+	options.unset = {"DISPLAY"};
+	const test::ProcessResult result = test::run_host(
+		{"--config", "--screenshot", picture.string(), "--settings", fSettings.string()},
+		options);
+	ASSERT_EQ(result.exitStatus, 0) << result.err;
+	EXPECT_EQ(read_file(fSettings), "int8 detail 3\n");
+
+	test::PngImage image;
+	std::string error;
+	ASSERT_TRUE(test::read_png(picture.string(), image, error)) << error;
+	ASSERT_EQ(image.width, host::kConfigWindowWidth);
+	ASSERT_EQ(image.height, host::kConfigWindowHeight);
+
+	const BPoint panel = host::kPanelFrame.LeftTop();
+	auto count = [&](BRect frame, auto&& wanted) {
+		int32 found = 0;
+		for (int32 y = int32(panel.y + frame.top); y <= int32(panel.y + frame.bottom); y++) {
+			for (int32 x = int32(panel.x + frame.left); x <= int32(panel.x + frame.right); x++)
+				found += wanted(image.At(x, y));
+		}
+		return found;
+	};
+	auto dark = [](uint32_t word) { return (word & 0xff) < 0x40 && ((word >> 16) & 0xff) < 0x40; };
+	auto blue = [](uint32_t word) {
+		return (word & 0xff) > 0xc0 && ((word >> 16) & 0xff) < 0xa0
+			&& ((word >> 8) & 0xff) < 0xa0;
+	};
+	// The bold title at 15 pixels inks far more than the plain version label.
+	const int32 title = count(BRect(10, 10, 150, 35), dark);
+	const int32 version = count(BRect(150, 15, 300, 30), dark);
+	EXPECT_GT(title, 2 * version);
+	EXPECT_GT(version, 20);
+	// The contact label is blue, and nothing else is.
+	EXPECT_GT(count(BRect(20, 120, 200, 160), blue), 50);
+	EXPECT_EQ(count(BRect(0, 0, 399, 119), blue), 0);
+
+	// The slider at 3, with 11 hash marks below the bar.
+	BSlider slider(BRect(20, 50, 200, 100), "detail", "detail", nullptr, 1, 10);
+	slider.SetHashMarks(B_HASH_MARKS_BOTTOM);
+	slider.SetHashMarkCount(11);
+	slider.SetLimitLabels("low", "high");
+	slider.SetValue(3);
+	const BRect thumb = slider.ThumbFrame();
+	const int32 markRow = int32(panel.y + 50 + thumb.bottom + 3);
+	int32 marks = 0;
+	for (int32 x = int32(panel.x + 20); x <= int32(panel.x + 200); x++)
+		marks += image.At(x, markRow) == 0x606060;
+	EXPECT_EQ(marks, 11);
+	EXPECT_EQ(image.At(int32(panel.x + 20 + thumb.left + 2), int32(panel.y + 50 + thumb.top + 3)),
+		0xe8e8e8u);
+
+	// "No preview available" in grey on the black preview screen.
+	int32 note = 0;
+	const BRect screen = host::kPreviewFrame;
+	for (int32 y = int32(screen.top); y <= int32(screen.bottom); y++) {
+		for (int32 x = int32(screen.left); x <= int32(screen.right); x++)
+			note += image.At(x, y) != 0;
+	}
+	EXPECT_GT(note, 100);
+}
