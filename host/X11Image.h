@@ -85,7 +85,6 @@ public:
 	void Repaint();
 
 	bool UsesSharedMemory() const { return fSegment != nullptr; }
-	bool SharedMemoryAvailable() const { return fSharedMemory; }
 
 private:
 	class Segment;
