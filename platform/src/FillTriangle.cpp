@@ -68,7 +68,7 @@ floor_divide(int64 n, int64 d, int64& quotient, int64& remainder)
 	// is within one of the floor, which the remainder then corrects. A double
 	// division is several times cheaper than a 64-bit integer one.
 	constexpr int64 kExact = int64(1) << 52;
-	if (uint64(n + kExact) < uint64(2 * kExact) && d < kExact) {
+	if (n > -kExact && n < kExact && d < kExact) {
 		const double q = double(n) / double(d);
 		quotient = int64(q);
 		if (double(quotient) > q)
@@ -127,9 +127,10 @@ struct EdgeWalk
 		quotient += quotientStep;
 		remainder += remainderStep;
 		// Without a branch: the carry is as good as random from row to row.
-		const int64 carry = remainder >= divisor ? 1 : 0;
-		quotient += carry;
-		remainder -= carry * divisor;
+		// All ones when the remainder reached the divisor, else zero.
+		const int64 carry = ~((remainder - divisor) >> 63);
+		quotient -= carry;
+		remainder -= divisor & carry;
 	}
 };
 
@@ -152,24 +153,83 @@ clip_range(float low, float high, int32 count, int64& first, int64& last)
 }
 
 
-// Writes `word` into the `count` > 0 words from `line` on: four words a
-// store, the last store overlapping the one before it where the count is not
-// a multiple of four.
+// Writes `word` into the `count` > 0 words from `line` on. Spans of the
+// saver's triangles are a few to a few dozen words long, so a short span is
+// covered by a fixed set of stores that overlap in its middle: the branches
+// depend only on the span's size class, which changes seldom from row to row.
 inline void
 store_span(uint32* line, int64 count, uint32 word)
 {
 #if defined(__SSE2__)
-	if (count >= 4) {
-		const __m128i words = _mm_set1_epi32(int32(word));
-		uint32* const end = line + count;
-		for (; line + 4 <= end; line += 4)
-			_mm_storeu_si128(reinterpret_cast<__m128i*>(line), words);
-		_mm_storeu_si128(reinterpret_cast<__m128i*>(end - 4), words);
+	const __m128i words = _mm_set1_epi32(int32(word));
+	const auto four = [&](uint32* at) {
+		_mm_storeu_si128(reinterpret_cast<__m128i*>(at), words);
+	};
+	const auto two = [&](uint32* at) {
+		_mm_storel_epi64(reinterpret_cast<__m128i*>(at), words);
+	};
+	uint32* const end = line + count;
+	if (count <= 8) {
+		if (count >= 4) {
+			four(line);
+			four(end - 4);
+		} else if (count >= 2) {
+			two(line);
+			two(end - 2);
+		} else
+			line[0] = word;
 		return;
 	}
-#endif
+	if (count <= 16) {
+		four(line);
+		four(line + 4);
+		four(end - 8);
+		four(end - 4);
+		return;
+	}
+	for (; line + 16 <= end; line += 16) {
+		four(line);
+		four(line + 4);
+		four(line + 8);
+		four(line + 12);
+	}
+	if (line < end) {
+		four(end - 16);
+		four(end - 12);
+		four(end - 8);
+		four(end - 4);
+	}
+#else
 	for (int64 i = 0; i < count; i++)
 		line[i] = word;
+#endif
+}
+
+
+// Fills `rows` rows from `line` on between the two walks, within the clip
+// columns unless the triangle lies well inside them, and returns the line
+// after them. The walks and the line are worked on as locals: the span stores
+// may alias anything, and would make the compiler load and store them again
+// around every row.
+template<bool kClip>
+uint32*
+fill_rows(uint32* line, size_t wordsPerRow, int64 rows, int64 clipLeft, int64 clipRight,
+	EdgeWalk& leftWalk, EdgeWalk& rightWalk, uint32 word)
+{
+	EdgeWalk left = leftWalk;
+	EdgeWalk right = rightWalk;
+	for (int64 row = 0; row < rows; row++) {
+		const int64 first = kClip ? std::max(clipLeft, -left.quotient) : -left.quotient;
+		const int64 last = kClip ? std::min(clipRight, right.quotient) : right.quotient;
+		left.NextRow();
+		right.NextRow();
+		if (first <= last)
+			store_span(line + first, last - first + 1, word);
+		line += wordsPerRow;
+	}
+	leftWalk = left;
+	rightWalk = right;
+	return line;
 }
 
 
@@ -280,16 +340,19 @@ BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 
 	EdgeWalk left;
 	EdgeWalk right;
+	// On a row an edge bounds the columns where it crosses the row, which is
+	// between its ends: within a column of the triangle's box. Two columns
+	// inside the clip on both sides, clipping can change nothing.
+	const int64 minX = std::min({v[0].x, v[1].x, v[2].x});
+	const int64 maxX = std::max({v[0].x, v[1].x, v[2].x});
+	const bool clipColumns = floor_pixels(minX - kHalfPixel) < clipLeft + 2
+		|| floor_pixels(maxX - kHalfPixel) > clipRight - 2;
 	const auto fillRows = [&](int64 from, int64 to) {
-		for (int64 row = from; row <= to; row++) {
-			const int64 first = std::max(clipLeft, -left.quotient);
-			const int64 last = std::min(clipRight, right.quotient);
-			left.NextRow();
-			right.NextRow();
-			if (first <= last)
-				store_span(line + first, last - first + 1, word);
-			line += wordsPerRow;
-		}
+		line = clipColumns
+			? fill_rows<true>(line, wordsPerRow, to - from + 1, clipLeft, clipRight, left, right,
+				word)
+			: fill_rows<false>(line, wordsPerRow, to - from + 1, clipLeft, clipRight, left,
+				right, word);
 	};
 
 	if (lowerCount == 1 && upperCount == 1) {
