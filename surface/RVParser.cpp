@@ -6,7 +6,6 @@
 #include <memory>
 #include <new>
 #include <utility>
-#include <vector>
 
 #include "render/RVBuffer.h"
 
@@ -45,6 +44,68 @@ inline float
 AddTerm(float sum, double xTerm, double yTerm, double weight)
 {
 	return (float)((double)sum + std::exp(xTerm - yTerm) * weight);
+}
+
+
+// The arithmetic of RVVertex and RVTriangle, step for step and so bit for bit,
+// written out here so that the compiler can keep the values of a whole
+// triangle in registers: Set and Roteer run over every triangle every frame.
+
+// a - b, as RVVertex::operator- forms it.
+inline RVVertex
+Difference(const RVVertex& a, const RVVertex& b)
+{
+	return RVVertex((float)((double)a.x - b.x), (float)((double)a.y - b.y),
+		(float)((double)a.z - b.z));
+}
+
+
+// a += offset, as RVVertex::operator+= forms it.
+inline void
+Add(RVVertex& a, const RVVertex& offset)
+{
+	a.x = (float)((double)a.x + offset.x);
+	a.y = (float)((double)a.y + offset.y);
+	a.z = (float)((double)a.z + offset.z);
+}
+
+
+// v * M for a row vector, as RVVertex::operator*= forms it.
+inline void
+Rotate(RVVertex& v, const float (&m)[3][3])
+{
+	const double x = v.x;
+	const double y = v.y;
+	const double z = v.z;
+	v.x = (float)(x * m[0][0] + y * m[1][0] + z * m[2][0]);
+	v.y = (float)(x * m[0][1] + y * m[1][1] + z * m[2][1]);
+	v.z = (float)(x * m[0][2] + y * m[1][2] + z * m[2][2]);
+}
+
+
+// What RVTriangle(c0, c1, c2, kWhite) holds, built in place: the normal is
+// normalise((c2 - c0) x (c1 - c0)), the zero vector for a degenerate face.
+inline void
+BuildTriangle(RVTriangle& triangle, const RVVertex& c0, const RVVertex& c1,
+	const RVVertex& c2)
+{
+	const RVVertex edge1 = Difference(c1, c0);
+	const RVVertex edge2 = Difference(c2, c0);
+	const float x = (float)((double)edge2.y * edge1.z - (double)edge2.z * edge1.y);
+	const float y = (float)((double)edge2.z * edge1.x - (double)edge2.x * edge1.z);
+	const float z = (float)((double)edge2.x * edge1.y - (double)edge2.y * edge1.x);
+	const float length = (float)std::sqrt((double)x * x + (double)y * y + (double)z * z);
+	if (length == 0)
+		triangle.normal = RVVertex(0, 0, 0);
+	else {
+		triangle.normal = RVVertex((float)((double)x / length), (float)((double)y / length),
+			(float)((double)z / length));
+	}
+	triangle.vertex[0] = c0;
+	triangle.vertex[1] = c1;
+	triangle.vertex[2] = c2;
+	triangle.spare = 0;
+	triangle.color = kWhite;
 }
 
 } // namespace
@@ -86,10 +147,16 @@ Vozo::Roteer(float ax, float ay, float az)
 	// turned and brought back in one pass.
 	RVVertex toOrigin = *position;
 	toOrigin.Inverse();
+	const RVVertex back = *position;
+	const float (&m)[3][3] = rotation.m;
 	for (int32 i = 0; i < count; i++) {
-		triangles[i].Move(toOrigin);
-		triangles[i].Roteer(rotation);
-		triangles[i].Move(*position);
+		RVTriangle& triangle = triangles[i];
+		for (RVVertex& corner : triangle.vertex) {
+			Add(corner, toOrigin);
+			Rotate(corner, m);
+			Add(corner, back);
+		}
+		Rotate(triangle.normal, m);
 	}
 }
 
@@ -193,8 +260,27 @@ Set(Vozo* surface, float amplitude)
 	const float step = (float)(0.2 / n);
 	const int lines = 10 * n + 1;
 
+	// The grid's scratch: on the stack for every detail the panel offers, so
+	// that a frame allocates nothing; on the heap for larger ones.
+	constexpr int kStackLines = 10 * 25 + 1;
+	float stackFloats[3 * kStackLines];
+	double stackTerms[kTerms * kStackLines];
+	std::unique_ptr<float[]> heapFloats;
+	std::unique_ptr<double[]> heapTerms;
+	float* floats = stackFloats;
+	double* yTerms = stackTerms;
+	if (lines > kStackLines) {
+		heapFloats.reset(new float[3 * (size_t)lines]);
+		heapTerms.reset(new double[kTerms * (size_t)lines]);
+		floats = heapFloats.get();
+		yTerms = heapTerms.get();
+	}
 	// X and Y are formed alike, so one list serves both.
-	std::vector<float> line(lines);
+	float* const line = floats;
+	// Heights of grid column r (left) and r + 1 (right).
+	float* left = floats + lines;
+	float* right = floats + 2 * lines;
+
 	for (int i = 0; i < lines; i++)
 		line[i] = (float)((double)step * i - 1);
 
@@ -202,7 +288,6 @@ Set(Vozo* surface, float amplitude)
 	for (int i = 0; i < kTerms; i++)
 		weight[i] = (double)amplitude * c[i];
 
-	std::vector<double> yTerms((size_t)lines * kTerms);
 	for (int j = 0; j < lines; j++) {
 		for (int i = 0; i < kTerms; i++)
 			yTerms[(size_t)j * kTerms + i] = YTerm(line[j], i);
@@ -211,9 +296,9 @@ Set(Vozo* surface, float amplitude)
 	// exp() of these exponents is finite, so every term is a zero of either
 	// sign when the amplitude is zero, and the sum stays +0.
 	const bool flat = amplitude == 0;
-	auto heightsAt = [&](int column, std::vector<float>& heights) {
+	const auto heightsAt = [&](int column, float* heights) {
 		if (flat) {
-			std::fill(heights.begin(), heights.end(), 0.0f);
+			std::fill(heights, heights + lines, 0.0f);
 			return;
 		}
 		double xTerms[kTerms];
@@ -228,9 +313,6 @@ Set(Vozo* surface, float amplitude)
 		}
 	};
 
-	// Heights of grid column r (left) and r + 1 (right).
-	std::vector<float> left(lines);
-	std::vector<float> right(lines);
 	heightsAt(0, left);
 	RVTriangle* triangle = surface->triangles;
 	for (int r = 0; r < lines - 1; r++) {
@@ -242,8 +324,8 @@ Set(Vozo* surface, float amplitude)
 			const RVVertex p10(x1, line[d], right[d]);
 			const RVVertex p01(x0, line[d + 1], left[d + 1]);
 			const RVVertex p11(x1, line[d + 1], right[d + 1]);
-			*triangle++ = RVTriangle(p00, p10, p01, kWhite);
-			*triangle++ = RVTriangle(p10, p11, p01, kWhite);
+			BuildTriangle(*triangle++, p00, p10, p01);
+			BuildTriangle(*triangle++, p10, p11, p01);
 		}
 		std::swap(left, right);
 	}

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "bench/LiteralSet.h"
+#include "geometry/RVMatrix.h"
 #include "geometry/RVTriangle.h"
 #include "geometry/RVVertex.h"
 #include "surface/RVParser.h"
@@ -70,6 +71,66 @@ TEST(SurfaceLiteralSet, SetGivesTheLiteralTrianglesBitForBit)
 			LiteralSet(&literal, amplitude);
 			EXPECT_EQ(FirstDifference(ours, literal), -1)
 				<< "detail " << detail << ", amplitude " << amplitude;
+		}
+	}
+}
+
+// Roteer read literally: the three matrices, their product, and every
+// triangle moved by -position, turned and moved back by its own operations.
+void
+LiteralRoteer(Vozo& surface, float ax, float ay, float az)
+{
+	RVMatrix rx;
+	rx.MakeRotateX(ax);
+	RVMatrix ry;
+	ry.MakeRotateY(ay);
+	RVMatrix rz;
+	rz.MakeRotateZ(az);
+	RVMatrix rotation = (rx * ry) * rz;
+	surface.orientation = surface.orientation * rotation;
+	surface.position->Inverse();
+	for (int32 i = 0; i < surface.count; i++)
+		surface.triangles[i].Move(*surface.position);
+	surface.position->Inverse();
+	for (int32 i = 0; i < surface.count; i++)
+		surface.triangles[i].Roteer(rotation);
+	for (int32 i = 0; i < surface.count; i++)
+		surface.triangles[i].Move(*surface.position);
+}
+
+
+TEST(SurfaceLiteralSet, RoteerGivesTheLiteralTrianglesBitForBit)
+{
+	// The saver's tilt about the origin, and other turns about a moved centre.
+	struct Turn
+	{
+		float ax;
+		float ay;
+		float az;
+		RVVertex offset;
+	};
+	const Turn turns[] = {{-15, 10, 0, RVVertex(0, 0, 0)}, {30, -45, 60, RVVertex(0.5f, -2, 3)},
+		{180, 0, 0, RVVertex(-0.0f, 0, 0)}, {-15, 10, 0, RVVertex(1e-3f, 7, -0.25f)}};
+	for (const Turn& turn : turns) {
+		Vozo ours("", nullptr, 2);
+		Vozo literal("", nullptr, 2);
+		Create(&ours, 3);
+		Create(&literal, 3);
+		Set(&ours, 0.6000000834f);
+		Set(&literal, 0.6000000834f);
+		ours.Move(turn.offset);
+		literal.Move(turn.offset);
+		for (int time = 0; time < 3; time++) {
+			ours.Roteer(turn.ax, turn.ay, turn.az);
+			LiteralRoteer(literal, turn.ax, turn.ay, turn.az);
+			ASSERT_EQ(FirstDifference(ours, literal), -1)
+				<< turn.ax << " " << turn.ay << " " << turn.az << ", time " << time;
+			for (int r = 0; r < 3; r++) {
+				for (int col = 0; col < 3; col++) {
+					EXPECT_EQ(std::bit_cast<uint32_t>(ours.orientation.m[r][col]),
+						std::bit_cast<uint32_t>(literal.orientation.m[r][col]));
+				}
+			}
 		}
 	}
 }
