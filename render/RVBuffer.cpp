@@ -137,7 +137,12 @@ struct LineWalk
 uint8
 shaded_channel(float shade, uint8 value)
 {
-	const double product = std::trunc(double(shade) * value);
+	// A shade between 0 and 1, the only kind a unit normal gives, needs no
+	// wrapping.
+	const double exact = double(shade) * value;
+	if (exact >= 0 && exact < 256)
+		return uint8(exact);
+	const double product = std::trunc(exact);
 	if (!std::isfinite(product))
 		return 0;
 	return uint8(int64(std::fmod(product, 256.0)) & 0xff);
@@ -288,8 +293,12 @@ RVBuffer::DrawGourand(RVTriangle&)
 void
 RVBuffer::DrawFlat(RVTriangle& triangle)
 {
-	RVVertex light;
-	light.Normalize(RVVertex(1.5f, 0.5f, -2.0f));
+	// The same unit vector on every call, so it is worked out once.
+	static const RVVertex light = [] {
+		RVVertex unit;
+		unit.Normalize(RVVertex(1.5f, 0.5f, -2.0f));
+		return unit;
+	}();
 	const RVVertex w = triangle.normal * light;
 	const float shade = float(1.0 - std::sqrt(double(w.x) * w.x + double(w.y) * w.y) / 1.5);
 
