@@ -1,0 +1,83 @@
+// Heap use of a steady-state frame. Frame 0 builds the buffer and the mesh;
+// after it, a frame of the saver makes and deletes one block, the drawing
+// view of its flat triangles, and the host's headless loop adds nothing.
+//
+// Replaces the global operator new, so it stays out of the sanitizer build.
+#include <gtest/gtest.h>
+
+#include <Message.h>
+#include <Rect.h>
+#include <ScreenSaver.h>
+#include <View.h>
+
+#include <memory>
+#include <string>
+
+#include "bench/CountingNew.h"
+#include "host/FrameRunner.h"
+#include "host/HeadlessTarget.h"
+#include "saver/ZIDoziziZivaz.h"
+
+namespace {
+
+std::unique_ptr<BScreenSaver>
+MakeSaver(int8 detail)
+{
+	BMessage settings;
+	settings.AddInt8("detail", detail);
+	return std::unique_ptr<BScreenSaver>(instantiate_screen_saver(&settings, 0));
+}
+
+
+TEST(AllocFrame, SaverFrameAllocatesOnlyItsDrawingView)
+{
+	for (int8 detail : {1, 5}) {
+		std::unique_ptr<BScreenSaver> saver = MakeSaver(detail);
+		BView view(BRect(0, 0, 319, 239), "host", 0, 0);
+		ASSERT_EQ(saver->StartSaver(&view, false), B_OK);
+		saver->Draw(&view, 0);
+		// Beyond a full rise and fall, turns included.
+		for (int32 frame = 1; frame <= 45; frame++) {
+			const size_t allocations = counting_new::Allocations();
+			const size_t deallocations = counting_new::Deallocations();
+			saver->Draw(&view, frame);
+			// Read before an assertion's message can allocate.
+			const size_t made = counting_new::Allocations() - allocations;
+			const size_t released = counting_new::Deallocations() - deallocations;
+			EXPECT_EQ(made, 1u) << "detail " << int(detail) << ", frame " << frame;
+			EXPECT_EQ(released, 1u) << "detail " << int(detail) << ", frame " << frame;
+		}
+		saver->StopSaver();
+	}
+}
+
+
+// Allocations of a whole headless run of `frames` frames, the run's own
+// set-up and frame 0 included.
+size_t
+HeadlessRunAllocations(int64 frames)
+{
+	std::unique_ptr<BScreenSaver> saver = MakeSaver(5);
+	host::HeadlessTarget target(host::FrameSize{320, 240});
+	host::RunOptions options;
+	options.delay = 0;
+	options.frames = frames;
+	std::string error;
+	const size_t before = counting_new::Allocations();
+	EXPECT_EQ(host::run_saver(*saver, target, options, error), host::RunStatus::kFinished)
+		<< error;
+	const size_t used = counting_new::Allocations() - before;
+	EXPECT_EQ(target.FramesPresented(), frames);
+	return used;
+}
+
+
+TEST(AllocFrame, HeadlessLoopAddsNothingPerFrame)
+{
+	const size_t shortRun = HeadlessRunAllocations(5);
+	const size_t longRun = HeadlessRunAllocations(45);
+	// The 40 extra frames make one drawing view each.
+	EXPECT_EQ(longRun - shortRun, 40u);
+}
+
+} // namespace
