@@ -51,7 +51,7 @@ TEST(HostFaceOutput, WritesExactlyTheFramesAskedForWithTheFaceInTheMiddle)
 		ASSERT_EQ(image.height, 240);
 		// The relief covers less than the screen's height: the corners stay
 		// black.
-		for (const auto [x, y] : {std::pair{0, 0}, {319, 0}, {0, 239}, {319, 239}})
+		for (const auto& [x, y] : {std::pair{0, 0}, {319, 0}, {0, 239}, {319, 239}})
 			EXPECT_EQ(image.At(x, y), 0u) << name << " " << x << "," << y;
 		// The middle is the face, flat-shaded: lit, in more than one shade.
 		std::set<uint32_t> shades;
