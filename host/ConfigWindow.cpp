@@ -552,6 +552,10 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 			dirty = false;
 		}
 
+		// Writing the image may have read events into Xlib's queue, where
+		// poll() would not see them.
+		if (XPending(x.display) > 0)
+			continue;
 		pollfd fds[2] = {{ConnectionNumber(x.display), POLLIN, 0}, {stopFd, POLLIN, 0}};
 		const int timeout = panel.PreviewRuns()
 			? int(std::clamp<bigtime_t>(saver.TickSize() / 1000, 0, 1000))
