@@ -174,6 +174,12 @@ parse_line(std::string_view line, BMessage& into, std::string& problem)
 		problem = "expected TYPE NAME VALUE";
 		return false;
 	}
+	// A carriage return or another control character inside the name would
+	// make a field that no settings file can hold.
+	if (!valid_name(name)) {
+		problem = "the field name has a control character";
+		return false;
+	}
 
 	status_t status = B_ERROR;
 	bool parsed = false;
