@@ -7,6 +7,10 @@
 #include <new>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "render/RVBuffer.h"
 
 // Head, nose, two eyes, chin, mouth.
@@ -51,36 +55,68 @@ AddTerm(float sum, double xTerm, double yTerm, double weight)
 // written out here so that the compiler can keep the values of a whole
 // triangle in registers: Set and Roteer run over every triangle every frame.
 
-// a - b, as RVVertex::operator- forms it.
+// a - b and a += offset as RVVertex forms them: each component in double,
+// rounded to float once. The sum or difference of two floats rounded twice,
+// to double and then to float, is the one rounded to float at once (double
+// has more than 2 x 24 + 2 bits), so plain float arithmetic gives the same
+// bits in a third of the instructions.
 inline RVVertex
 Difference(const RVVertex& a, const RVVertex& b)
 {
-	return RVVertex((float)((double)a.x - b.x), (float)((double)a.y - b.y),
-		(float)((double)a.z - b.z));
+	return RVVertex(a.x - b.x, a.y - b.y, a.z - b.z);
 }
 
 
-// a += offset, as RVVertex::operator+= forms it.
 inline void
 Add(RVVertex& a, const RVVertex& offset)
 {
-	a.x = (float)((double)a.x + offset.x);
-	a.y = (float)((double)a.y + offset.y);
-	a.z = (float)((double)a.z + offset.z);
+	a.x = a.x + offset.x;
+	a.y = a.y + offset.y;
+	a.z = a.z + offset.z;
 }
 
 
-// v * M for a row vector, as RVVertex::operator*= forms it.
-inline void
-Rotate(RVVertex& v, const float (&m)[3][3])
+// v * M for a row vector, as RVVertex::operator*= forms it: each component
+// is (x m0 + y m1) + z m2 in double, rounded to float once. The entries are
+// held as doubles, the first two columns side by side, so that x and y are
+// formed together, lane by lane with the same operations.
+class Rotation
 {
-	const double x = v.x;
-	const double y = v.y;
-	const double z = v.z;
-	v.x = (float)(x * m[0][0] + y * m[1][0] + z * m[2][0]);
-	v.y = (float)(x * m[0][1] + y * m[1][1] + z * m[2][1]);
-	v.z = (float)(x * m[0][2] + y * m[1][2] + z * m[2][2]);
-}
+public:
+	explicit Rotation(const float (&m)[3][3])
+	{
+		for (int k = 0; k < 3; k++) {
+			fFirst[k] = m[k][0];
+			fSecond[k] = m[k][1];
+			fThird[k] = m[k][2];
+		}
+	}
+
+	void
+	Apply(RVVertex& v) const
+	{
+		const double x = v.x;
+		const double y = v.y;
+		const double z = v.z;
+#if defined(__SSE2__)
+		const __m128d sum = _mm_add_pd(
+			_mm_add_pd(_mm_mul_pd(_mm_set1_pd(x), _mm_set_pd(fSecond[0], fFirst[0])),
+				_mm_mul_pd(_mm_set1_pd(y), _mm_set_pd(fSecond[1], fFirst[1]))),
+			_mm_mul_pd(_mm_set1_pd(z), _mm_set_pd(fSecond[2], fFirst[2])));
+		v.x = (float)_mm_cvtsd_f64(sum);
+		v.y = (float)_mm_cvtsd_f64(_mm_unpackhi_pd(sum, sum));
+#else
+		v.x = (float)(x * fFirst[0] + y * fFirst[1] + z * fFirst[2]);
+		v.y = (float)(x * fSecond[0] + y * fSecond[1] + z * fSecond[2]);
+#endif
+		v.z = (float)(x * fThird[0] + y * fThird[1] + z * fThird[2]);
+	}
+
+private:
+	double fFirst[3];
+	double fSecond[3];
+	double fThird[3];
+};
 
 
 // What RVTriangle(c0, c1, c2, kWhite) holds, built in place: the normal is
@@ -148,15 +184,15 @@ Vozo::Roteer(float ax, float ay, float az)
 	RVVertex toOrigin = *position;
 	toOrigin.Inverse();
 	const RVVertex back = *position;
-	const float (&m)[3][3] = rotation.m;
+	const Rotation turn(rotation.m);
 	for (int32 i = 0; i < count; i++) {
 		RVTriangle& triangle = triangles[i];
 		for (RVVertex& corner : triangle.vertex) {
 			Add(corner, toOrigin);
-			Rotate(corner, m);
+			turn.Apply(corner);
 			Add(corner, back);
 		}
-		Rotate(triangle.normal, m);
+		turn.Apply(triangle.normal);
 	}
 }
 
