@@ -49,7 +49,8 @@ bool
 snap(float c, int64& q)
 {
 	const double value = c;
-	if (!std::isfinite(value) || std::fabs(value) > kMaxCoordinate)
+	// NaN and the infinities fail the comparison as well.
+	if (!(std::fabs(value) <= kMaxCoordinate))
 		return false;
 	// floor() without a library call: |t| < 2^31, where truncation is exact.
 	const double t = value * 256.0 + 0.5;
