@@ -2,6 +2,7 @@
 
 #include "host/PngWriter.h"
 #include "host/SettingsStore.h"
+#include "host/X11Resources.h"
 
 #include <Message.h>
 #include <ScreenSaver.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include <poll.h>
@@ -282,75 +284,18 @@ write_config_screenshot(BScreenSaver& saver, const std::string& path, std::strin
 
 namespace {
 
-// Whether the X server reported an error since the flag was cleared. Xlib
-// calls the handler with no context pointer, so the flag has to live here.
-bool sXErrorSeen = false;
-
-
-int
-note_x_error(Display*, XErrorEvent*)
+// The panel's pixels as an image for the window; the pixels stay the
+// bitmap's.
+struct PanelImageFreer
 {
-	// Requests about the window after someone else destroyed it fail; the
-	// DestroyNotify that follows ends the loop.
-	sXErrorSeen = true;
-	return 0;
-}
-
-
-[[noreturn]] int
-lost_display(Display* display)
-{
-	std::fprintf(stderr, "zidozizivaz: lost the connection to the display %s\n",
-		DisplayString(display));
-	_exit(1);
-}
-
-
-// A server busy accepting other clients turns a connection away with EAGAIN
-// for a moment: try again for a while. Any other failure is final.
-Display*
-open_display()
-{
-	for (int attempt = 0;; attempt++) {
-		errno = 0;
-		if (Display* display = XOpenDisplay(nullptr))
-			return display;
-		if (errno != EAGAIN || attempt == 100)
-			return nullptr;
-		usleep(10000);
-	}
-}
-
-
-// The X resources of the window, released in reverse order.
-struct XWindow
-{
-	~XWindow()
+	void operator()(XImage* image) const
 	{
-		if (image != nullptr) {
-			// The pixels belong to the panel's bitmap.
-			image->data = nullptr;
-			XDestroyImage(image);
-		}
-		if (display != nullptr) {
-			if (gc != nullptr)
-				XFreeGC(display, gc);
-			if (window != 0 && !destroyed)
-				XDestroyWindow(display, window);
-			XCloseDisplay(display);
-		}
-		XSetErrorHandler(oldErrorHandler);
-		XSetIOErrorHandler(oldIOErrorHandler);
+		image->data = nullptr;
+		XDestroyImage(image);
 	}
-
-	Display* display = nullptr;
-	Window window = 0;
-	bool destroyed = false;
-	GC gc = nullptr;
-	XImage* image = nullptr;
-	XErrorHandler oldErrorHandler = nullptr;
-	XIOErrorHandler oldIOErrorHandler = nullptr;
 };
+
+using PanelImagePointer = std::unique_ptr<XImage, PanelImageFreer>;
 
 
 // The bytes that KeyDown receives for a key; 0 bytes for keys views do not see.
@@ -416,24 +361,20 @@ enum class Outcome {
 int
 run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, std::string& error)
 {
-	XWindow x;
-	x.oldIOErrorHandler = XSetIOErrorHandler(lost_display);
-	x.oldErrorHandler = XSetErrorHandler(note_x_error);
-	sXErrorSeen = false;
-
-	x.display = open_display();
-	if (x.display == nullptr) {
-		const char* name = std::getenv("DISPLAY");
-		error = std::string("cannot open the display ")
-			+ (name != nullptr && name[0] != '\0' ? name : "(DISPLAY is not set)");
+	// Declared in this order so that they are freed in reverse: the window
+	// and its GC before the watch, which sees the errors of freeing them, and
+	// the connection last.
+	DisplayPointer owner = open_display(error);
+	if (owner == nullptr)
 		return 1;
-	}
-	const int screen = DefaultScreen(x.display);
-	Visual* visual = DefaultVisual(x.display, screen);
-	const int depth = DefaultDepth(x.display, screen);
+	Display* display = owner.get();
+	XErrorWatch watch(display);
+	const int screen = DefaultScreen(display);
+	Visual* visual = DefaultVisual(display, screen);
+	const int depth = DefaultDepth(display, screen);
 	if (visual->c_class != TrueColor || (depth != 24 && depth != 32) || visual->red_mask != 0xff0000
 		|| visual->green_mask != 0xff00 || visual->blue_mask != 0xff) {
-		error = std::string("the display ") + DisplayString(x.display)
+		error = std::string("the display ") + DisplayString(display)
 			+ " has no 24- or 32-bit TrueColor visual";
 		return 1;
 	}
@@ -442,55 +383,59 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 	attributes.background_pixel = pixel_word(kPanelColor);
 	attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask
 		| ButtonMotionMask | StructureNotifyMask;
-	x.window = XCreateWindow(x.display, RootWindow(x.display, screen), 0, 0, kConfigWindowWidth,
-		kConfigWindowHeight, 0, depth, InputOutput, visual, CWBackPixel | CWEventMask, &attributes);
-	XStoreName(x.display, x.window, kConfigWindowTitle);
+	WindowResource window(display, XCreateWindow(display, RootWindow(display, screen), 0, 0,
+		kConfigWindowWidth, kConfigWindowHeight, 0, depth, InputOutput, visual,
+		CWBackPixel | CWEventMask, &attributes));
+	const Window id = window.Get();
+	watch.Watch(id);
+	XStoreName(display, id, kConfigWindowTitle);
 	XClassHint classHint = {const_cast<char*>("zidozizivaz"), const_cast<char*>("Zidozizivaz")};
-	XSetClassHint(x.display, x.window, &classHint);
+	XSetClassHint(display, id, &classHint);
 	// A fixed size, as a preferences pane has.
 	XSizeHints sizeHints = {};
 	sizeHints.flags = PMinSize | PMaxSize;
 	sizeHints.min_width = sizeHints.max_width = kConfigWindowWidth;
 	sizeHints.min_height = sizeHints.max_height = kConfigWindowHeight;
-	XSetWMNormalHints(x.display, x.window, &sizeHints);
+	XSetWMNormalHints(display, id, &sizeHints);
 	XWMHints wmHints = {};
 	wmHints.flags = InputHint;
 	wmHints.input = True;
-	XSetWMHints(x.display, x.window, &wmHints);
+	XSetWMHints(display, id, &wmHints);
 	// Which process the window belongs to, for window managers and tools.
 	const long pid = long(getpid());
-	XChangeProperty(x.display, x.window, XInternAtom(x.display, "_NET_WM_PID", False),
-		XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
-	Atom protocols = XInternAtom(x.display, "WM_PROTOCOLS", False);
-	Atom deleteWindow = XInternAtom(x.display, "WM_DELETE_WINDOW", False);
-	XSetWMProtocols(x.display, x.window, &deleteWindow, 1);
-	x.gc = XCreateGC(x.display, x.window, 0, nullptr);
-	XSync(x.display, False);
-	if (sXErrorSeen) {
-		error = std::string("the display ") + DisplayString(x.display)
+	XChangeProperty(display, id, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+		PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+	Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+	Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+	XSetWMProtocols(display, id, &deleteWindow, 1);
+	const GCPointer gc(XCreateGC(display, id, 0, nullptr), GCFreer{display});
+	XSync(display, False);
+	if (watch.Failure()[0] != '\0' || watch.WindowLost()) {
+		error = std::string("the display ") + DisplayString(display)
 			+ " refused the settings window";
 		return 1;
 	}
 
-	// Declared after the X resources' owner, so that the views are gone
-	// before the connection closes, and the image is released before them.
+	// After the X resources, so that the views are gone before the connection
+	// closes, and the image, which shows the bitmap's pixels, before them.
 	ConfigPanel panel(saver);
 	const BBitmap& bitmap = panel.Bitmap();
-	x.image = XCreateImage(x.display, visual, depth, ZPixmap, 0, static_cast<char*>(bitmap.Bits()),
-		bitmap.PixelWidth(), bitmap.PixelHeight(), 32, bitmap.BytesPerRow());
-	if (x.image == nullptr) {
+	const PanelImagePointer image(XCreateImage(display, visual, depth, ZPixmap, 0,
+		static_cast<char*>(bitmap.Bits()), bitmap.PixelWidth(), bitmap.PixelHeight(), 32,
+		bitmap.BytesPerRow()));
+	if (image == nullptr) {
 		error = "cannot make an image for the settings window";
 		return 1;
 	}
-	x.image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-	XMapWindow(x.display, x.window);
+	image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+	XMapWindow(display, id);
 
 	Outcome outcome = Outcome::kOpen;
 	bool dirty = true;
 	while (outcome == Outcome::kOpen) {
-		while (outcome == Outcome::kOpen && XPending(x.display) > 0) {
+		while (outcome == Outcome::kOpen && XPending(display) > 0) {
 			XEvent event;
-			XNextEvent(x.display, &event);
+			XNextEvent(display, &event);
 			switch (event.type) {
 				case Expose:
 					dirty = true;
@@ -503,7 +448,7 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 					break;
 				case MotionNotify:
 					// Only the latest position of a burst matters.
-					while (XCheckTypedWindowEvent(x.display, x.window, MotionNotify, &event)) {
+					while (XCheckTypedWindowEvent(display, id, MotionNotify, &event)) {
 					}
 					panel.MouseMoved(BPoint(event.xmotion.x, event.xmotion.y));
 					dirty = true;
@@ -533,8 +478,8 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 						outcome = Outcome::kClosed;
 					break;
 				case DestroyNotify:
-					if (event.xdestroywindow.window == x.window) {
-						x.destroyed = true;
+					if (event.xdestroywindow.window == id) {
+						window.Release();
 						outcome = Outcome::kDestroyed;
 					}
 					break;
@@ -546,17 +491,17 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 			break;
 		if (dirty || panel.PreviewRuns()) {
 			panel.Draw();
-			XPutImage(x.display, x.window, x.gc, x.image, 0, 0, 0, 0, kConfigWindowWidth,
+			XPutImage(display, id, gc.get(), image.get(), 0, 0, 0, 0, kConfigWindowWidth,
 				kConfigWindowHeight);
-			XFlush(x.display);
+			XFlush(display);
 			dirty = false;
 		}
 
 		// Writing the image may have read events into Xlib's queue, where
 		// poll() would not see them.
-		if (XPending(x.display) > 0)
+		if (XPending(display) > 0)
 			continue;
-		pollfd fds[2] = {{ConnectionNumber(x.display), POLLIN, 0}, {stopFd, POLLIN, 0}};
+		pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {stopFd, POLLIN, 0}};
 		const int timeout = panel.PreviewRuns()
 			? int(std::clamp<bigtime_t>(saver.TickSize() / 1000, 0, 1000))
 			: -1;

@@ -38,23 +38,6 @@ window_text(unsigned long id)
 }
 
 
-// A server that is busy accepting other clients refuses a connection with
-// EAGAIN (its queue of waiting connections is full) for a moment: try again
-// for a while. Any other failure is final.
-Display*
-open_display()
-{
-	for (int attempt = 0;; attempt++) {
-		errno = 0;
-		if (Display* display = XOpenDisplay(nullptr))
-			return display;
-		if (errno != EAGAIN || attempt == 100)
-			return nullptr;
-		usleep(10000);
-	}
-}
-
-
 bool
 usable_visual(const Visual* visual, int depth)
 {
@@ -111,14 +94,9 @@ X11Output::~X11Output()
 std::unique_ptr<X11Output>
 X11Output::Open(const X11Placement& placement, std::string& error)
 {
-	DisplayPointer display(open_display());
-	if (display == nullptr) {
-		const char* name = XDisplayName(nullptr);
-		error = name != nullptr && name[0] != '\0'
-			? std::string("cannot open display ") + name
-			: std::string("cannot open a display: DISPLAY is not set");
+	DisplayPointer display = open_display(error);
+	if (display == nullptr)
 		return nullptr;
-	}
 	std::unique_ptr<X11Output> target(new X11Output(std::move(display)));
 	Display* x = target->fDisplay.get();
 

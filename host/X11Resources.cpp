@@ -1,5 +1,6 @@
 #include "host/X11Resources.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include <unistd.h>
@@ -61,6 +62,28 @@ watch_io_error(Display* display)
 }
 
 }	// namespace
+
+
+DisplayPointer
+open_display(std::string& error)
+{
+	// A server that is busy accepting other clients refuses a connection
+	// with EAGAIN (its queue of waiting connections is full) for a moment:
+	// try again for a while. Any other failure is final.
+	for (int attempt = 0;; attempt++) {
+		errno = 0;
+		if (Display* display = XOpenDisplay(nullptr))
+			return DisplayPointer(display);
+		if (errno != EAGAIN || attempt == 100)
+			break;
+		usleep(10000);
+	}
+	const char* name = XDisplayName(nullptr);
+	error = name != nullptr && name[0] != '\0'
+		? std::string("cannot open display ") + name
+		: std::string("cannot open a display: DISPLAY is not set");
+	return nullptr;
+}
 
 
 XErrorTrap::XErrorTrap(Display* display)

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 
 
@@ -17,6 +18,11 @@ struct DisplayCloser
 };
 
 using DisplayPointer = std::unique_ptr<Display, DisplayCloser>;
+
+
+// Connects to the display that DISPLAY names. On failure, `error` says which
+// display could not be opened.
+DisplayPointer open_display(std::string& error);
 
 
 // One server-side resource named by an XID (window, pixmap, cursor, colormap),
