@@ -1,0 +1,122 @@
+// The host when its display fails under it: an X server that goes away (a
+// server of the test's own, killed) ends every kind of run with one line
+// naming the display and status 1, at once and without a core; a target
+// window that someone destroys ends the run as asked, with the saver stopped,
+// deleted and its image unloaded.
+#include <gtest/gtest.h>
+
+#include "tests/support/host_process.h"
+#include "tests/support/x11_private_server.h"
+#include "tests/support/x11_test_display.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kFakeSaver = ZZ_BINARY_DIR "/tests/modules/host_fake_saver";
+const std::string kOrderSaver = ZZ_BINARY_DIR "/tests/modules/reliability_order_saver";
+
+
+std::string
+hex(unsigned long id)
+{
+	char text[32];
+	std::snprintf(text, sizeof text, "0x%lx", id);
+	return text;
+}
+
+
+// A mapped window on the server that outlives this connection to it.
+Window
+lasting_window(const std::string& displayName)
+{
+	Display* display = XOpenDisplay(displayName.c_str());
+	if (display == nullptr)
+		return None;
+	const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 40,
+		0, 0, 0);
+	XMapWindow(display, window);
+	XSetCloseDownMode(display, RetainPermanent);
+	XSync(display, False);
+	XCloseDisplay(display);
+	return window;
+}
+
+}	// namespace
+
+
+TEST(X11Reliability, ALostDisplayEndsEveryKindOfRunWithOneLineAndStatusOne)
+{
+	enum Kind { kHandedWindow, kRoot, kSettingsWindow };
+	const struct
+	{
+		const char* name;
+		Kind kind;
+	} cases[] = {
+		{"handed-over window", kHandedWindow},
+		{"root window", kRoot},
+		{"settings window", kSettingsWindow},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		X11PrivateServer server;
+		ASSERT_NE(server.Name(), "") << "Xvfb did not start";
+		test::ProcessOptions options;
+		options.environment = {{"DISPLAY", server.Name()}};
+		options.unset = {"XSCREENSAVER_WINDOW"};
+		// A guard: the host must end at once, not when this runs out.
+		options.timeout = 20s;
+
+		std::vector<std::string> arguments = {test::host_binary(), "--module", kFakeSaver};
+		std::string running = "draw 1 ";
+		if (c.kind == kHandedWindow) {
+			const Window window = lasting_window(server.Name());
+			ASSERT_NE(window, Window(None));
+			arguments.insert(arguments.end(), {"-window-id", hex(window)});
+		} else if (c.kind == kRoot)
+			arguments.push_back("-root");
+		else {
+			const std::string settings = std::string(std::getenv("HOME")) + "/settings";
+			arguments.insert(arguments.end(), {"--config", "--settings", settings});
+			running = "preview=1";
+		}
+		test::Process host(arguments, options);
+		ASSERT_TRUE(host.WaitForOutput(running)) << host.Wait().err;
+
+		server.Kill();
+		const test::ProcessResult result = host.Wait();
+		EXPECT_FALSE(result.timedOut);
+		EXPECT_EQ(result.signal, 0);
+		EXPECT_EQ(result.exitStatus, 1);
+		EXPECT_EQ(result.err, "zidozizivaz: lost the connection to display " + server.Name()
+			+ "\n");
+	}
+}
+
+
+TEST(X11Reliability, ADestroyedTargetWindowStopsDeletesAndUnloadsWithStatusZero)
+{
+	X11TestDisplay display;
+	if (display.Name().empty())
+		GTEST_SKIP() << "no X server (ZZ_DISPLAY_FILE)";
+	ASSERT_TRUE(display.IsOpen()) << "cannot open display " << display.Name();
+
+	const Window window = display.CreateWindow(30, 20);
+	test::Process host({test::host_binary(), "--module", kOrderSaver, "-window-id", hex(window),
+		"-delay", "20000"});
+	ASSERT_TRUE(host.WaitForOutput("draw 1\n")) << host.Wait().err;
+	display.Destroy(window);
+	const test::ProcessResult result = host.Wait();
+	EXPECT_EQ(result.signal, 0);
+	EXPECT_EQ(result.exitStatus, 0) << result.err;
+	EXPECT_EQ(result.err, "");
+	EXPECT_TRUE(result.out.ends_with("\nstop\ndestroyed\nunloaded savers=0\n")) << result.out;
+}
