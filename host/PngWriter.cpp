@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include <fcntl.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -90,9 +91,17 @@ write_png(const std::string& path, const BBitmap& bitmap, std::string& error)
 		error = "cannot write " + path + ": the picture has no pixels";
 		return false;
 	}
-	FILE* file = std::fopen(path.c_str(), "wbe");
+	// A symbolic link in place of the picture would put it somewhere else
+	// than the folder it was asked for in.
+	const int descriptor
+		= open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+	FILE* file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
 	if (file == nullptr) {
-		error = "cannot write " + path + ": " + std::strerror(errno);
+		const int code = errno;
+		if (descriptor >= 0)
+			close(descriptor);
+		error = "cannot write " + path + ": "
+			+ (code == ELOOP ? "it is a symbolic link" : std::strerror(code));
 		return false;
 	}
 	std::vector<png_byte> row(size_t(bitmap.PixelWidth()) * 3);

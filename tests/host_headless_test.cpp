@@ -207,6 +207,25 @@ TEST(HostProgram, UnwritableOutputFolderGivesOneLineAndStatusOne)
 }
 
 
+TEST(HostProgram, AFrameIsNeverWrittenThroughASymbolicLinkInTheOutputFolder)
+{
+	const fs::path outside = scratch("outside.txt");
+	std::ofstream(outside) << "keep";
+	const fs::path folder = scratch("linked-frames");
+	fs::create_directories(folder);
+	fs::create_symlink(outside, folder / host::HeadlessTarget::FrameFileName(0));
+
+	const test::ProcessResult result = test::run_host(
+		{"--output", folder.string(), "--size", "8x8", "--frames", "2", "--module", kFakeSaver});
+	EXPECT_EQ(result.exitStatus, 1);
+	EXPECT_EQ(result.ErrorLines(), std::vector<std::string>({"zidozizivaz: cannot write "
+		+ (folder / "frame-0000.png").string() + ": it is a symbolic link"}));
+	std::ifstream kept(outside);
+	EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+	EXPECT_TRUE(fs::is_symlink(folder / "frame-0000.png"));
+}
+
+
 TEST(HostProgram, FullDiskDuringOutputEndsWithStatusOne)
 {
 	// A file size limit makes the second frame's file fail to be written.
