@@ -65,9 +65,22 @@ public:
 
 	void Clear() { std::memset(fBitmap.Bits(), 0, fBitmap.BitsLength()); }
 
+	// A word of its own in every pixel, none of them the fill's.
+	void
+	Paint()
+	{
+		uint32* bits = static_cast<uint32*>(fBitmap.Bits());
+		for (int32 i = 0; i < Width() * Height(); i++)
+			bits[i] = Background(i);
+	}
+
+	static uint32 Background(int32 index) { return 0xab000000u | uint32(index); }
+
 	// Pixels where the filler and the rule differ, as text; empty when none.
+	// Pixels the rule leaves out must hold what Clear, or Paint when
+	// `painted`, put there.
 	std::string
-	CompareWithRule(BPoint a, BPoint b, BPoint c) const
+	CompareWithRule(BPoint a, BPoint b, BPoint c, bool painted = false) const
 	{
 		const auto triangle = reference::Prepare(a, b, c);
 		std::string differences;
@@ -76,7 +89,8 @@ public:
 			for (int32 column = 0; column < Width(); column++) {
 				const bool expected = triangle && triangle->Covers(column, row);
 				const uint32 pixel = Pixel(column, row);
-				if (pixel != (expected ? kWord : 0) && reported++ < 5) {
+				const uint32 left = painted ? Background(row * Width() + column) : 0;
+				if (pixel != (expected ? kWord : left) && reported++ < 5) {
 					differences += " (" + std::to_string(column) + "," + std::to_string(row)
 						+ (expected ? ") missing" : ") extra");
 				}
@@ -316,6 +330,37 @@ TEST(FillTriangle, MatchesTheRuleOnRandomTriangles)
 
 		if (HasFailure())
 			break;
+	}
+}
+
+
+TEST(FillTriangle, MatchesTheRuleAndLeavesTheRestOnSmallTriangles)
+{
+	// Triangles a few pixels to a few dozen across, the saver's usual ones,
+	// over a bitmap whose pixels all differ: a filler that tests a block of
+	// pixels at once must leave the block's other pixels as they were.
+	Canvas canvas(60, 80);
+	Random random(1222);
+	for (int round = 0; round < 3000; round++) {
+		const double width = random.Uniform(0.5, 20);
+		const double height = random.Uniform(0.5, random.Integer(0, 3) == 0 ? 72 : 20);
+		// Partly off the bitmap at times, on every side.
+		const BPoint base(random.Uniform(-8, 60 - width + 8), random.Uniform(-8, 80 - height + 8));
+		BPoint corners[3];
+		for (BPoint& corner : corners) {
+			corner = base + BPoint(random.Uniform(0, width), random.Uniform(0, height));
+			if (random.Integer(0, 3) == 0) {
+				// On a pixel's edge or centre, where the ties are.
+				corner.x = std::round(corner.x * 2) / 2;
+				corner.y = std::round(corner.y * 2) / 2;
+			}
+		}
+		canvas.Paint();
+		canvas.View().FillTriangle(corners[0], corners[1], corners[2], B_SOLID_HIGH);
+		const std::string differences
+			= canvas.CompareWithRule(corners[0], corners[1], corners[2], true);
+		ASSERT_TRUE(differences.empty())
+			<< Describe(corners[0], corners[1], corners[2]) << ":" << differences;
 	}
 }
 
