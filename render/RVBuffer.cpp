@@ -9,13 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 
 namespace {
@@ -138,40 +133,6 @@ struct LineWalk
 };
 
 
-// Frames from this size on are cleared with stores that go past the caches:
-// such a frame does not stay in them anyway, and the memory takes streamed
-// stores at about twice the rate of stores that first read every line.
-constexpr size_t kStreamedClear = 4 * 1024 * 1024;
-
-
-// Zeroes `bytes` bytes from `start` on with non-temporal stores.
-void
-stream_zero(void* start, size_t bytes)
-{
-#if defined(__SSE2__)
-	char* at = static_cast<char*>(start);
-	char* const end = at + bytes;
-	const size_t head = std::min(bytes, size_t(-uintptr_t(at) & 15));
-	std::memset(at, 0, head);
-	at += head;
-	const __m128i zero = _mm_setzero_si128();
-	for (; end - at >= 64; at += 64) {
-		_mm_stream_si128(reinterpret_cast<__m128i*>(at), zero);
-		_mm_stream_si128(reinterpret_cast<__m128i*>(at + 16), zero);
-		_mm_stream_si128(reinterpret_cast<__m128i*>(at + 32), zero);
-		_mm_stream_si128(reinterpret_cast<__m128i*>(at + 48), zero);
-	}
-	for (; end - at >= 16; at += 16)
-		_mm_stream_si128(reinterpret_cast<__m128i*>(at), zero);
-	// The streamed stores are ordered before everything that follows.
-	_mm_sfence();
-	std::memset(at, 0, size_t(end - at));
-#else
-	std::memset(start, 0, bytes);
-#endif
-}
-
-
 // The shaded value of one colour channel: trunc(shade x value), low 8 bits.
 uint8
 shaded_channel(float shade, uint8 value)
@@ -241,10 +202,9 @@ RVBuffer::Clear()
 	// width words apart; never beyond the bitmap.
 	const size_t words
 		= std::min(size_t(width) * size_t(height), size_t(BitsLength()) / sizeof(uint32));
-	if (words * sizeof(uint32) >= kStreamedClear)
-		stream_zero(Bits(), words * sizeof(uint32));
-	else
-		std::memset(Bits(), 0, words * sizeof(uint32));
+	// Plain stores, not streamed ones: the frame's fill comes next and finds
+	// the lines in the cache.
+	std::memset(Bits(), 0, words * sizeof(uint32));
 }
 
 
