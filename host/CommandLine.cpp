@@ -1,5 +1,7 @@
 #include "host/CommandLine.h"
 
+#include "host/IntegerText.h"
+
 #include <array>
 #include <charconv>
 #include <limits>
@@ -36,7 +38,7 @@ struct OptionEntry
 bool
 read_ranged(std::string_view value, int64 low, int64 high, int64& result, std::string& error)
 {
-	if (!parse_int64(value, result)) {
+	if (!parse_integer(value, result)) {
 		error = "'" + std::string(value) + "' is not a whole number";
 		return false;
 	}
@@ -207,18 +209,6 @@ check_combination(const Options& options, std::string& error)
 }
 
 }	// namespace
-
-
-bool
-parse_int64(std::string_view text, int64& value)
-{
-	// from_chars takes a minus sign but no plus sign and no spaces.
-	const size_t digit = !text.empty() && text[0] == '-' ? 1 : 0;
-	if (text.size() <= digit || text[digit] < '0' || text[digit] > '9')
-		return false;
-	const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), value);
-	return result == std::errc() && end == text.data() + text.size();
-}
 
 
 bool

@@ -82,11 +82,9 @@ std::string usage_text();
 // The text for --version, ending in a newline.
 std::string version_text();
 
-// Strict number parsing shared by the options and the X11 output (for
-// XSCREENSAVER_WINDOW): the whole text must be the number, no plus sign, no
-// spaces, no overflow. A window id is hex with 0x or 0X, or decimal, and
+// A window id as the options and XSCREENSAVER_WINDOW give it: hex with 0x or
+// 0X, or decimal, the whole text, no plus sign, no spaces, no overflow, and
 // never 0.
-bool parse_int64(std::string_view text, int64& value);
 bool parse_window_id(std::string_view text, uint32& id);
 
 }	// namespace host

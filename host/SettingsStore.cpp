@@ -1,5 +1,7 @@
 #include "host/SettingsStore.h"
 
+#include "host/IntegerText.h"
+
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -99,18 +101,6 @@ valid_name(std::string_view name)
 			return false;
 	}
 	return is_text(name);
-}
-
-
-template<typename T>
-bool
-parse_integer(std::string_view text, T& value)
-{
-	const size_t digit = !text.empty() && text[0] == '-' ? 1 : 0;
-	if (text.size() <= digit || text[digit] < '0' || text[digit] > '9')
-		return false;
-	const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), value);
-	return result == std::errc() && end == text.data() + text.size();
 }
 
 

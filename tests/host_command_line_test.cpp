@@ -1,6 +1,7 @@
 // The host's options: what each one sets, and one line with status 2 for
 // every bad option or value.
 #include "host/CommandLine.h"
+#include "host/IntegerText.h"
 
 #include "tests/support/host_process.h"
 
@@ -146,10 +147,10 @@ TEST(CommandLine, WindowIdsAndNumbers)
 		EXPECT_FALSE(host::parse_window_id(bad, id)) << bad;
 
 	int64 value = 0;
-	EXPECT_TRUE(host::parse_int64("-42", value));
+	EXPECT_TRUE(host::parse_integer("-42", value));
 	EXPECT_EQ(value, -42);
 	for (const char* bad : {"", "-", "--1", "1-", "0x10", "9223372036854775808"})
-		EXPECT_FALSE(host::parse_int64(bad, value)) << bad;
+		EXPECT_FALSE(host::parse_integer(bad, value)) << bad;
 }
 
 

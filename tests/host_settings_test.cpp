@@ -2,6 +2,8 @@
 // atomically.
 #include "host/SettingsStore.h"
 
+#include "tests/support/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <Message.h>
@@ -15,9 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -29,21 +29,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string
-read_file(const fs::path& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::stringstream text;
-	text << in.rdbuf();
-	return text.str();
-}
-
-
-void
-write_file(const fs::path& path, const std::string& text)
-{
-	std::ofstream(path, std::ios::binary) << text;
-}
+using test::read_file;
+using test::write_file;
 
 
 // The files in a folder, by name.

@@ -5,15 +5,15 @@
 
 #include "tests/support/host_process.h"
 
+#include "tests/support/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <Message.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include <sys/stat.h>
 
@@ -22,21 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string
-read_file(const fs::path& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::stringstream text;
-	text << in.rdbuf();
-	return text.str();
-}
-
-
-void
-write_file(const fs::path& path, const std::string& bytes)
-{
-	std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::read_file;
+using test::write_file;
 
 
 fs::path

@@ -7,6 +7,8 @@
 
 #include <Slider.h>
 
+#include "tests/support/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -25,6 +27,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+using test::read_file;
 
 
 std::string
@@ -48,16 +52,6 @@ program(const std::string& name)
 			return (fs::path(folder) / name).string();
 	}
 	return "/usr/bin/" + name;
-}
-
-
-std::string
-read_file(const fs::path& path)
-{
-	std::ifstream file(path);
-	std::stringstream text;
-	text << file.rdbuf();
-	return text.str();
 }
 
 

@@ -1,0 +1,19 @@
+// Whole files as bytes, for tests that check what a run left on disk.
+#ifndef TESTS_SUPPORT_TEST_FILES_H
+#define TESTS_SUPPORT_TEST_FILES_H
+
+#include <filesystem>
+#include <string>
+
+
+namespace test {
+
+// The file's bytes; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
+// Replaces the file with exactly these bytes.
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+
+}	// namespace test
+
+#endif
