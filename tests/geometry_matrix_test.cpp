@@ -2,6 +2,8 @@
 // rule, transposition, the vector and triangle products and the printer.
 #include "geometry/RVMatrix.h"
 
+#include "tests/support/exact_values.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -15,14 +17,12 @@
 
 namespace {
 
+using test::Bits;
+using test::ExpectVertex;
+using test::Printed;
+
+
 const float kCos90 = -4.371138828673793e-08f;
-
-
-std::uint32_t
-Bits(float value)
-{
-	return std::bit_cast<std::uint32_t>(value);
-}
 
 
 RVMatrix
@@ -47,26 +47,6 @@ ExpectMatrix(const RVMatrix& actual, const RVMatrix& expected)
 				<< expected.m[r][c];
 		}
 	}
-}
-
-
-void
-ExpectVertex(const RVVertex& actual, float x, float y, float z)
-{
-	EXPECT_EQ(Bits(actual.x), Bits(x)) << actual.x << " vs " << x;
-	EXPECT_EQ(Bits(actual.y), Bits(y)) << actual.y << " vs " << y;
-	EXPECT_EQ(Bits(actual.z), Bits(z)) << actual.z << " vs " << z;
-}
-
-
-std::string
-Printed(const std::function<void()>& print)
-{
-	fflush(stdout);
-	testing::internal::CaptureStdout();
-	print();
-	fflush(stdout);
-	return testing::internal::GetCapturedStdout();
 }
 
 

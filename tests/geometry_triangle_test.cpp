@@ -2,6 +2,8 @@
 // and copying.
 #include "geometry/RVTriangle.h"
 
+#include "tests/support/exact_values.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -11,23 +13,12 @@
 
 namespace {
 
+using test::Bits;
+using test::ExpectVertex;
+
+
 const rgb_color kWhite = {255, 255, 255, 255};
 
-
-std::uint32_t
-Bits(float value)
-{
-	return std::bit_cast<std::uint32_t>(value);
-}
-
-
-void
-ExpectVertex(const RVVertex& actual, float x, float y, float z)
-{
-	EXPECT_EQ(Bits(actual.x), Bits(x)) << actual.x << " vs " << x;
-	EXPECT_EQ(Bits(actual.y), Bits(y)) << actual.y << " vs " << y;
-	EXPECT_EQ(Bits(actual.z), Bits(z)) << actual.z << " vs " << z;
-}
 
 } // namespace
 

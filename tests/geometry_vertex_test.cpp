@@ -2,6 +2,8 @@
 // rounding of length and normalisation, and the printers' texts.
 #include "geometry/RVVertex.h"
 
+#include "tests/support/exact_values.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -14,32 +16,10 @@
 
 namespace {
 
-std::uint32_t
-Bits(float value)
-{
-	return std::bit_cast<std::uint32_t>(value);
-}
+using test::Bits;
+using test::ExpectVertex;
+using test::Printed;
 
-
-// Bitwise, so that -0 and +0 differ.
-void
-ExpectVertex(const RVVertex& actual, float x, float y, float z)
-{
-	EXPECT_EQ(Bits(actual.x), Bits(x)) << actual.x << " vs " << x;
-	EXPECT_EQ(Bits(actual.y), Bits(y)) << actual.y << " vs " << y;
-	EXPECT_EQ(Bits(actual.z), Bits(z)) << actual.z << " vs " << z;
-}
-
-
-std::string
-Printed(const std::function<void()>& print)
-{
-	fflush(stdout);
-	testing::internal::CaptureStdout();
-	print();
-	fflush(stdout);
-	return testing::internal::GetCapturedStdout();
-}
 
 } // namespace
 

@@ -2,6 +2,8 @@
 // Set, and that Set gives exactly what evaluating every corner would.
 #include "surface/RVParser.h"
 
+#include "tests/support/exact_values.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,24 +15,11 @@
 
 namespace {
 
+using test::Bits;
+using test::Digits;
+
+
 const rgb_color kWhite = {255, 255, 255, 255};
-
-
-std::uint32_t
-Bits(float value)
-{
-	return std::bit_cast<std::uint32_t>(value);
-}
-
-
-// Seven significant digits, trailing zeros kept.
-std::string
-Digits(float value)
-{
-	char text[32];
-	snprintf(text, sizeof(text), "%#.7g", (double)value);
-	return text;
-}
 
 
 bool

@@ -1,6 +1,8 @@
 // Turning, moving and resetting the surface, the draw mode and SetColor.
 #include "surface/RVParser.h"
 
+#include "tests/support/exact_values.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,28 +15,14 @@
 
 namespace {
 
-std::uint32_t
-Bits(float value)
-{
-	return std::bit_cast<std::uint32_t>(value);
-}
-
-
-std::string
-Digits(float value)
-{
-	char text[32];
-	snprintf(text, sizeof(text), "%#.7g", (double)value);
-	return text;
-}
+using test::Bits;
+using test::Digits;
 
 
 void
 ExpectSameBits(const RVVertex& actual, const RVVertex& expected)
 {
-	EXPECT_EQ(Bits(actual.x), Bits(expected.x)) << actual.x << " vs " << expected.x;
-	EXPECT_EQ(Bits(actual.y), Bits(expected.y)) << actual.y << " vs " << expected.y;
-	EXPECT_EQ(Bits(actual.z), Bits(expected.z)) << actual.z << " vs " << expected.z;
+	test::ExpectVertex(actual, expected.x, expected.y, expected.z);
 }
 
 
