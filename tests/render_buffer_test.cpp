@@ -5,6 +5,8 @@
 #include "geometry/RVTriangle.h"
 #include "geometry/RVVertex.h"
 
+#include "tests/support/reference_line.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -55,48 +57,13 @@ Triangle(RVVertex a, RVVertex b, RVVertex c, rgb_color color = kOrange)
 }
 
 
-// The error-term walk exactly as the line is defined, every step taken, in
-// 64-bit integers; the pixels in plotting order, before clipping.
+// The line's pixels in plotting order, before clipping.
 std::vector<Pixel>
 WalkedLine(int64 x0, int64 y0, int64 x1, int64 y1)
 {
-	const int64 dx = x1 - x0;
-	const int64 dy = y1 - y0;
-	const int64 sx = dx < 0 ? -1 : 1;
-	const int64 sy = dy < 0 ? -1 : 1;
-	const int64 ax = std::abs(dx);
-	const int64 ay = std::abs(dy);
 	std::vector<Pixel> plots;
-	int64 x = x0;
-	int64 y = y0;
-	plots.push_back({int(x), int(y)});
-	if (ay > ax) {
-		int64 d = 2 * ax - ay;
-		if (y0 == y1)
-			return plots;
-		do {
-			plots.push_back({int(x), int(y)});
-			if (d > 0) {
-				d += 2 * (ax - ay);
-				x += sx;
-			} else
-				d += 2 * ax;
-			y += sy;
-		} while (y != y1);
-	} else {
-		int64 d = 2 * ay - ax;
-		if (x0 == x1)
-			return plots;
-		do {
-			plots.push_back({int(x), int(y)});
-			if (d > 0) {
-				d += 2 * (ay - ax);
-				y += sy;
-			} else
-				d += 2 * ay;
-			x += sx;
-		} while (x != x1);
-	}
+	reference::WalkLine(x0, y0, x1, y1,
+		[&](int64 x, int64 y) { plots.push_back({int(x), int(y)}); });
 	return plots;
 }
 

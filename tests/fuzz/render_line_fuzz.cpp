@@ -4,6 +4,8 @@
 // AddressSanitizer catches writes beyond the bitmap's memory.
 #include "render/RVBuffer.h"
 
+#include "tests/support/reference_line.h"
+
 #include <GraphicsDefs.h>
 #include <Rect.h>
 
@@ -36,47 +38,15 @@ Coordinate(const uint8_t* bytes, bool near)
 }
 
 
-// The line walk: the start pixel and every one after it, the end point excluded.
+// The words the line sets within the buffer.
 void
 Walk(int64_t x0, int64_t y0, int64_t x1, int64_t y1, std::vector<bool>& set, int64_t width,
 	int64_t height)
 {
-	auto plot = [&](int64_t x, int64_t y) {
+	reference::WalkLine(x0, y0, x1, y1, [&](int64_t x, int64_t y) {
 		if (x >= 0 && x < width && y >= 0 && y < height)
 			set[y * width + x] = true;
-	};
-	const int64_t dx = x1 - x0;
-	const int64_t dy = y1 - y0;
-	const int64_t sx = dx < 0 ? -1 : 1;
-	const int64_t sy = dy < 0 ? -1 : 1;
-	const int64_t ax = dx < 0 ? -dx : dx;
-	const int64_t ay = dy < 0 ? -dy : dy;
-	int64_t x = x0;
-	int64_t y = y0;
-	plot(x0, y0);
-	if (ay > ax) {
-		int64_t d = 2 * ax - ay;
-		do {
-			plot(x, y);
-			if (d > 0) {
-				d += 2 * (ax - ay);
-				x += sx;
-			} else
-				d += 2 * ax;
-			y += sy;
-		} while (y != y1);
-	} else if (x0 != x1) {
-		int64_t d = 2 * ay - ax;
-		do {
-			plot(x, y);
-			if (d > 0) {
-				d += 2 * (ay - ax);
-				y += sy;
-			} else
-				d += 2 * ay;
-			x += sx;
-		} while (x != x1);
-	}
+	});
 }
 
 } // namespace
