@@ -15,15 +15,16 @@
 
 namespace {
 
-// trunc(extent) of a bitmap extent, saturated where the bitmap has no pixels
-// anyway (NaN, and far beyond its largest size), so that the conversion and
-// the + 1 after it are defined.
+// trunc(high - low) of a bitmap extent, the difference taken in double, and
+// saturated where the bitmap has no pixels anyway (NaN, and far beyond its
+// largest size), so that the conversion and the + 1 after it are defined.
 int32
-truncated_extent(float extent)
+truncated_extent(float low, float high)
 {
+	const double extent = double(high) - low;
 	if (std::isnan(extent))
 		return 0;
-	return int32(std::clamp(double(extent), -1073741824.0, 1073741824.0));
+	return int32(std::clamp(extent, -1073741824.0, 1073741824.0));
 }
 
 
@@ -156,8 +157,8 @@ RVBuffer::RVBuffer(BRect bounds, float scale)
 	BBitmap(bounds, B_RGB32, true, false),
 	pixels(static_cast<uint32*>(Bits())),
 	scale(scale),
-	width(truncated_extent(bounds.right - bounds.left) + 1),
-	height(truncated_extent(bounds.bottom - bounds.top) + 1),
+	width(truncated_extent(bounds.left, bounds.right) + 1),
+	height(truncated_extent(bounds.top, bounds.bottom) + 1),
 	drawingView(nullptr)
 {
 }
@@ -168,8 +169,8 @@ RVBuffer::RVBuffer(BRect bounds)
 	BBitmap(bounds, B_RGB32, true, false),
 	pixels(static_cast<uint32*>(Bits())),
 	scale(1),
-	width(truncated_extent(bounds.right - bounds.left)),
-	height(truncated_extent(bounds.bottom - bounds.top)),
+	width(truncated_extent(bounds.left, bounds.right)),
+	height(truncated_extent(bounds.top, bounds.bottom)),
 	drawingView(nullptr)
 {
 }

@@ -35,6 +35,8 @@ TEST(Bitmap, HasTruncatedExtentPlusOnePixelsInRowsOfFourBytesEach)
 		{BRect(2, 3, 2.75f, 3.99f), 1, 1},
 		{BRect(-10, -20, 9.5f, 19), 20, 40},
 		{BRect(0, 0, 1919, 1079), 1920, 1080},
+		// The extent 30000.9995... taken in float would round up to 30001.
+		{BRect(-0.0015f, 0, 30000.998046875f, 0), 30001, 1},
 	};
 	for (const Case& c : cases) {
 		const BBitmap bitmap(c.bounds, B_RGB32, true);

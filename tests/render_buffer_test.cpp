@@ -104,6 +104,15 @@ TEST(Buffer, TakesItsSizeFromTheBounds)
 	RVBuffer fractional(BRect(0.5f, 0, 10.9f, 3.7f), 2);
 	EXPECT_EQ(fractional.width, 11);
 	EXPECT_EQ(fractional.height, 4);
+
+	// 30000.998046875 + 0.0015 is 30000.9995...: in float it would round up
+	// to 30001 and give a column too many.
+	RVBuffer wide(BRect(-0.0015f, -0.0015f, 30000.998046875f, 0.998046875f), 1);
+	EXPECT_EQ(wide.width, 30001);
+	EXPECT_EQ(wide.height, 1);
+	EXPECT_EQ(wide.PixelWidth(), 30001);
+	RVBuffer widePlain(BRect(-0.0015f, 0, 30000.998046875f, 0));
+	EXPECT_EQ(widePlain.width, 30000);
 }
 
 

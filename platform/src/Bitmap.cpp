@@ -10,11 +10,12 @@
 
 namespace {
 
-// Columns (or rows) for an extent given as right - left: trunc(extent) + 1,
-// none for an empty or unusable extent.
+// Columns (or rows) from low to high: trunc(high - low) + 1, the difference
+// taken in double; none for an empty or unusable extent.
 int32
-pixel_count(float extent)
+pixel_count(float low, float high)
 {
+	const double extent = double(high) - low;
 	if (!(extent >= 0) || extent > 32767)
 		return 0;
 	return int32(extent) + 1;
@@ -39,8 +40,8 @@ BBitmap::BBitmap(BRect bounds, color_space space, bool, bool)
 	fBounds(bounds),
 	fColorSpace(space)
 {
-	const int32 columns = pixel_count(bounds.right - bounds.left);
-	const int32 rows = pixel_count(bounds.bottom - bounds.top);
+	const int32 columns = pixel_count(bounds.left, bounds.right);
+	const int32 rows = pixel_count(bounds.top, bounds.bottom);
 	if (space != B_RGB32 || columns == 0 || rows == 0)
 		return;
 
