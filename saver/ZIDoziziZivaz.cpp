@@ -88,7 +88,7 @@ ZIDoziziZivaz::_StartRun(BView* view)
 	_ReleaseRun();
 
 	const BRect bounds = view->Bounds();
-	const float scale = float(int32(bounds.bottom - bounds.top) / 2);
+	const float scale = float(int32(double(bounds.bottom) - bounds.top) / 2);
 	buffer = new RVBuffer(bounds, scale);
 	surface = new Vozo("", buffer, mode);
 	if (slider != nullptr)
