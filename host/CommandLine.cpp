@@ -201,6 +201,9 @@ check_combination(const Options& options, std::string& error)
 			+ " cannot be combined with -root, -window-id or --fullscreen";
 	else if (options.config && (options.Headless() || window))
 		error = "--config cannot be combined with another place to draw";
+	else if (options.config && options.detail)
+		error = "--config cannot be combined with -detail: the panel shows and saves the stored "
+				"detail";
 	else if (options.screenshot && !options.config)
 		error = "--screenshot needs --config";
 	else

@@ -11,8 +11,10 @@
 #include <Message.h>
 #include <ScreenSaver.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -86,12 +88,11 @@ run_host(int argc, char** argv)
 		std::fprintf(stderr, "zidozizivaz: %s\n", error.c_str());
 		return kExitUsage;
 	}
-	if (options.help) {
-		std::fputs(host::usage_text().c_str(), stdout);
-		return 0;
-	}
-	if (options.version) {
-		std::fputs(host::version_text().c_str(), stdout);
+	if (options.help || options.version) {
+		const std::string text = options.help ? host::usage_text() : host::version_text();
+		// A full disk or a closed pipe must not look like success.
+		if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0)
+			return fail(std::string("cannot write to standard output: ") + std::strerror(errno));
 		return 0;
 	}
 	const host::StopSignal stop;

@@ -122,6 +122,7 @@ TEST(CommandLine, BadOptionsAndValuesNameTheOption)
 		{{"--headless", "-root"}, "--headless"},
 		{{"--output", "o", "-window-id", "5"}, "--output"},
 		{{"--config", "--headless"}, "--config"},
+		{{"--config", "-detail", "3"}, "-detail"},
 		{{"--screenshot", "x.png"}, "--screenshot"},
 	};
 	for (const auto& c : cases) {
@@ -188,4 +189,14 @@ TEST(HostProgram, HelpAndVersionGoToStandardOutput)
 	const test::ProcessResult version = test::run_host({"--version"});
 	EXPECT_EQ(version.exitStatus, 0);
 	EXPECT_EQ(version.out, "zidozizivaz 0.0.2\n");
+
+	// A text that cannot be written is an error, not a success.
+	for (const char* option : {"--help", "--version"}) {
+		const test::ProcessResult full = test::run_process(
+			{"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", test::host_binary(), option});
+		EXPECT_EQ(full.exitStatus, 1) << option;
+		EXPECT_EQ(full.ErrorLines(), std::vector<std::string>(
+			{"zidozizivaz: cannot write to standard output: No space left on device"}))
+			<< option;
+	}
 }
