@@ -2,13 +2,13 @@
 
 #include "host/PngWriter.h"
 #include "host/SettingsStore.h"
+#include "host/X11Image.h"
 #include "host/X11Resources.h"
 
 #include <Message.h>
 #include <ScreenSaver.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -284,20 +284,6 @@ write_config_screenshot(BScreenSaver& saver, const std::string& path, std::strin
 
 namespace {
 
-// The panel's pixels as an image for the window; the pixels stay the
-// bitmap's.
-struct PanelImageFreer
-{
-	void operator()(XImage* image) const
-	{
-		image->data = nullptr;
-		XDestroyImage(image);
-	}
-};
-
-using PanelImagePointer = std::unique_ptr<XImage, PanelImageFreer>;
-
-
 // The bytes that KeyDown receives for a key; 0 bytes for keys views do not see.
 int
 key_bytes(XKeyEvent& event, char* bytes, int size, KeySym& key)
@@ -362,30 +348,38 @@ int
 run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, std::string& error)
 {
 	// Declared in this order so that they are freed in reverse: the window
-	// and its GC before the watch, which sees the errors of freeing them, and
-	// the connection last.
+	// and its colormap before the watch, which sees the errors of freeing
+	// them, and the connection last.
 	DisplayPointer owner = open_display(error);
 	if (owner == nullptr)
 		return 1;
 	Display* display = owner.get();
 	XErrorWatch watch(display);
 	const int screen = DefaultScreen(display);
-	Visual* visual = DefaultVisual(display, screen);
-	const int depth = DefaultDepth(display, screen);
-	if (visual->c_class != TrueColor || (depth != 24 && depth != 32) || visual->red_mask != 0xff0000
-		|| visual->green_mask != 0xff00 || visual->blue_mask != 0xff) {
+	const Window root = RootWindow(display, screen);
+	// The same visual as the saver's own window would take.
+	Visual* visual = nullptr;
+	int depth = 0;
+	X11PixelFormat format;
+	if (!own_window_visual(display, screen, visual, depth)
+		|| !x11_pixel_format(display, visual, depth, format, error)) {
 		error = std::string("the display ") + DisplayString(display)
 			+ " has no 24- or 32-bit TrueColor visual";
 		return 1;
 	}
+	ColormapResource colormap;
+	if (visual != DefaultVisual(display, screen))
+		colormap = ColormapResource(display, XCreateColormap(display, root, visual, AllocNone));
 
 	XSetWindowAttributes attributes = {};
-	attributes.background_pixel = pixel_word(kPanelColor);
+	attributes.background_pixel = format.Pixel(pixel_word(kPanelColor));
+	attributes.border_pixel = 0;
+	attributes.colormap = colormap ? colormap.Get() : DefaultColormap(display, screen);
 	attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask
 		| ButtonMotionMask | StructureNotifyMask;
-	WindowResource window(display, XCreateWindow(display, RootWindow(display, screen), 0, 0,
-		kConfigWindowWidth, kConfigWindowHeight, 0, depth, InputOutput, visual,
-		CWBackPixel | CWEventMask, &attributes));
+	WindowResource window(display, XCreateWindow(display, root, 0, 0, kConfigWindowWidth,
+		kConfigWindowHeight, 0, depth, InputOutput, visual,
+		CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes));
 	const Window id = window.Get();
 	watch.Watch(id);
 	XStoreName(display, id, kConfigWindowTitle);
@@ -408,7 +402,6 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 	Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
 	Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
 	XSetWMProtocols(display, id, &deleteWindow, 1);
-	const GCPointer gc(XCreateGC(display, id, 0, nullptr), GCFreer{display});
 	XSync(display, False);
 	if (watch.Failure()[0] != '\0' || watch.WindowLost()) {
 		error = std::string("the display ") + DisplayString(display)
@@ -417,17 +410,10 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 	}
 
 	// After the X resources, so that the views are gone before the connection
-	// closes, and the image, which shows the bitmap's pixels, before them.
+	// closes. The panel is drawn seldom, so over the connection, without a
+	// shared segment.
 	ConfigPanel panel(saver);
-	const BBitmap& bitmap = panel.Bitmap();
-	const PanelImagePointer image(XCreateImage(display, visual, depth, ZPixmap, 0,
-		static_cast<char*>(bitmap.Bits()), bitmap.PixelWidth(), bitmap.PixelHeight(), 32,
-		bitmap.BytesPerRow()));
-	if (image == nullptr) {
-		error = "cannot make an image for the settings window";
-		return 1;
-	}
-	image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+	X11Image image(display, id, visual, depth, format, false);
 	XMapWindow(display, id);
 
 	Outcome outcome = Outcome::kOpen;
@@ -491,8 +477,10 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 			break;
 		if (dirty || panel.PreviewRuns()) {
 			panel.Draw();
-			XPutImage(display, id, gc.get(), image.get(), 0, 0, 0, 0, kConfigWindowWidth,
-				kConfigWindowHeight);
+			if (!image.Present(panel.Bitmap(), 0, 0)) {
+				error = "cannot make an image for the settings window";
+				return 1;
+			}
 			XFlush(display);
 			dirty = false;
 		}

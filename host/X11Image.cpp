@@ -61,6 +61,23 @@ X11PixelFormat::Pixel(uint32 word) const
 
 
 bool
+own_window_visual(Display* display, int screen, Visual*& visual, int& depth)
+{
+	visual = DefaultVisual(display, screen);
+	depth = DefaultDepth(display, screen);
+	if (visual->c_class == TrueColor && (depth == 24 || depth == 32))
+		return true;
+	XVisualInfo info;
+	if (!XMatchVisualInfo(display, screen, 24, TrueColor, &info)
+		&& !XMatchVisualInfo(display, screen, 32, TrueColor, &info))
+		return false;
+	visual = info.visual;
+	depth = info.depth;
+	return true;
+}
+
+
+bool
 x11_pixel_format(Display* display, const Visual* visual, int depth, X11PixelFormat& format,
 	std::string& error)
 {

@@ -57,6 +57,12 @@ bool x11_pixel_format(Display* display, const Visual* visual, int depth,
 	X11PixelFormat& format, std::string& error);
 
 
+// The visual for a window of the host's own on this screen: the default one
+// when it is 24- or 32-bit TrueColor, else such a visual of the screen's;
+// false when the screen has none.
+bool own_window_visual(Display* display, int screen, Visual*& visual, int& depth);
+
+
 class X11Image
 {
 public:

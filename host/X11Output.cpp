@@ -156,19 +156,15 @@ X11Output::_OpenOwnWindow(const X11Placement& placement, std::string& error)
 	const int screen = DefaultScreen(x);
 	const Window root = RootWindow(x, screen);
 
-	Visual* visual = DefaultVisual(x, screen);
-	int depth = DefaultDepth(x, screen);
+	Visual* visual = nullptr;
+	int depth = 0;
+	if (!own_window_visual(x, screen, visual, depth)) {
+		error = std::string("display ") + DisplayString(x)
+			+ " has no 24- or 32-bit TrueColor visual";
+		return false;
+	}
 	Colormap colormap = DefaultColormap(x, screen);
-	if (!usable_visual(visual, depth)) {
-		XVisualInfo info;
-		if (!XMatchVisualInfo(x, screen, 24, TrueColor, &info)
-			&& !XMatchVisualInfo(x, screen, 32, TrueColor, &info)) {
-			error = std::string("display ") + DisplayString(x)
-				+ " has no 24- or 32-bit TrueColor visual";
-			return false;
-		}
-		visual = info.visual;
-		depth = info.depth;
+	if (visual != DefaultVisual(x, screen)) {
 		fColormap = ColormapResource(x, XCreateColormap(x, root, visual, AllocNone));
 		colormap = fColormap.Get();
 	}

@@ -8,6 +8,7 @@
 #include <Slider.h>
 
 #include "tests/support/test_files.h"
+#include "tests/support/x11_private_server.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,27 @@ TEST_F(ConfigWindowTest, ArrowKeysAndTheCloseBoxSaveTheKeyedValue)
 	EXPECT_EQ(result.exitStatus, 0) << result.err;
 	EXPECT_NE(read_file(fSettings).find("int8 detail 7"), std::string::npos)
 		<< read_file(fSettings);
+}
+
+
+TEST_F(ConfigWindowTest, OpensWhereTheDefaultVisualIsSixteenBitLikeTheSaversWindow)
+{
+	// A 16-bit screen that also offers a 32-bit TrueColor visual: the saver's
+	// own window takes that visual, and so does the settings window.
+	X11PrivateServer server({"-screen", "0", "640x480x16"});
+	ASSERT_NE(server.Name(), "") << "Xvfb did not start";
+	fDisplay = server.Name();
+	auto host = StartHost();
+	const std::string window = FindWindow(*host);
+	ASSERT_FALSE(window.empty()) << host->Wait().err;
+	Xdotool({"key", "--window", window, "Tab", "Right"});
+	SendDeleteWindow(window);
+
+	const test::ProcessResult result = host->Wait();
+	EXPECT_FALSE(result.timedOut);
+	EXPECT_EQ(result.exitStatus, 0) << result.err;
+	EXPECT_EQ(result.err, "");
+	EXPECT_EQ(read_file(fSettings), "int8 detail 6\n");
 }
 
 
