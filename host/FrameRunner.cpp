@@ -1,5 +1,7 @@
 #include "host/FrameRunner.h"
 
+#include "host/FpsMeter.h"
+
 #include <Bitmap.h>
 #include <View.h>
 
@@ -16,7 +18,6 @@ namespace {
 // A saver's tick beyond a day is taken as a day: the deadline sums stay far
 // from overflow.
 constexpr bigtime_t kMaxTick = 24LL * 60 * 60 * 1000000;
-constexpr std::chrono::seconds kFpsPeriod{1};
 constexpr float kFpsFontSize = 12;
 
 
@@ -25,42 +26,6 @@ bounds_for(int width, int height)
 {
 	return BRect(0, 0, float(width - 1), float(height - 1));
 }
-
-
-// Frames per second and the share of the time spent drawing, over periods
-// of about a second; until the first period is over, over the frames so far.
-class FpsMeter
-{
-public:
-	explicit FpsMeter(Clock::time_point start) : fStart(start) {}
-
-	void FrameDrawn(Clock::time_point now, Clock::duration busy)
-	{
-		fFrames++;
-		fBusy += busy;
-		const Clock::duration elapsed = now - fStart;
-		if (elapsed <= Clock::duration::zero())
-			return;
-		const double seconds = std::chrono::duration<double>(elapsed).count();
-		fFps = fFrames / seconds;
-		fLoad = 100 * std::chrono::duration<double>(fBusy).count() / seconds;
-		if (elapsed >= kFpsPeriod) {
-			fStart = now;
-			fFrames = 0;
-			fBusy = Clock::duration::zero();
-		}
-	}
-
-	double Fps() const { return fFps; }
-	double Load() const { return std::min(fLoad, 100.0); }
-
-private:
-	Clock::time_point fStart;
-	int64 fFrames = 0;
-	Clock::duration fBusy = Clock::duration::zero();
-	double fFps = 0;
-	double fLoad = 0;
-};
 
 
 // Where the host view's DrawBitmap goes. Without the frame rate the saver's
@@ -207,7 +172,7 @@ run_saver(BScreenSaver& saver, FrameTarget& target, const RunOptions& options,
 			const Clock::time_point start = Clock::now();
 			saver.Draw(&view, frame);
 			const Clock::time_point end = Clock::now();
-			meter.FrameDrawn(end, end - start);
+			meter.FrameDrawn(end, end - start, tick_duration(saver));
 			frame++;
 			drawn++;
 			if (options.frames && drawn == *options.frames)
