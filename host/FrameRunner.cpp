@@ -6,6 +6,7 @@
 #include <View.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -173,7 +174,9 @@ run_saver(BScreenSaver& saver, FrameTarget& target, const RunOptions& options,
 			saver.Draw(&view, frame);
 			const Clock::time_point end = Clock::now();
 			meter.FrameDrawn(end, end - start, tick_duration(saver));
-			frame++;
+			// Frame 0 would start the run over: after the largest frame
+			// number the count goes on from 1.
+			frame = frame == INT32_MAX ? 1 : frame + 1;
 			drawn++;
 			if (options.frames && drawn == *options.frames)
 				break;

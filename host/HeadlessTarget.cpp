@@ -53,10 +53,10 @@ HeadlessTarget::~HeadlessTarget() = default;
 
 
 std::string
-HeadlessTarget::FrameFileName(int frame)
+HeadlessTarget::FrameFileName(int64 frame)
 {
 	char name[32];
-	std::snprintf(name, sizeof name, "frame-%04d.png", frame);
+	std::snprintf(name, sizeof name, "frame-%04lld.png", static_cast<long long>(frame));
 	return name;
 }
 
@@ -64,7 +64,7 @@ HeadlessTarget::FrameFileName(int frame)
 void
 HeadlessTarget::Present(const BBitmap& bitmap, BPoint where)
 {
-	const int frame = fFrames++;
+	const int64 frame = fFrames++;
 	if (!fFolder || !fFailure.empty())
 		return;
 

@@ -41,15 +41,15 @@ public:
 	// The first write failure (one line), or empty. A run that ends right
 	// after its last frame sees a failure of that frame only here.
 	const std::string& Failure() const { return fFailure; }
-	int FramesPresented() const { return fFrames; }
+	int64 FramesPresented() const { return fFrames; }
 
 	// The file name of a frame: frame-0000.png, frame-0001.png, ...
-	static std::string FrameFileName(int frame);
+	static std::string FrameFileName(int64 frame);
 
 private:
 	FrameSize fSize;
 	std::optional<std::string> fFolder;
-	int fFrames = 0;
+	int64 fFrames = 0;
 	std::string fFailure;
 	// The frame that partial presents are composed in, made when first needed.
 	std::unique_ptr<BBitmap> fFrame;
