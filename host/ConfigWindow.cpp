@@ -361,10 +361,13 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 	Visual* visual = nullptr;
 	int depth = 0;
 	X11PixelFormat format;
-	if (!own_window_visual(display, screen, visual, depth)
-		|| !x11_pixel_format(display, visual, depth, format, error)) {
+	if (!own_window_visual(display, screen, visual, depth)) {
 		error = std::string("the display ") + DisplayString(display)
 			+ " has no 24- or 32-bit TrueColor visual";
+		return 1;
+	}
+	if (!x11_pixel_format(display, visual, depth, format, error)) {
+		error = std::string("the display ") + DisplayString(display) + ": " + error;
 		return 1;
 	}
 	ColormapResource colormap;
