@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -88,6 +89,11 @@ Add(RVVertex& a, const RVVertex& offset)
 // every float as it is. Turning works on the pairs (n, v1) and (v0, v2),
 // one vector per double lane: each component is (x m0 + y m1) + z m2 in
 // double, rounded to float once, exactly the scalar steps.
+static_assert(sizeof(RVVertex) == 3 * sizeof(float)
+		&& offsetof(RVTriangle, normal) == 0
+		&& offsetof(RVTriangle, vertex) == sizeof(RVVertex),
+	"a triangle's normal and corners are its first twelve floats");
+
 class TriangleTurn
 {
 public:
