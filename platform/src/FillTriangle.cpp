@@ -45,43 +45,82 @@ struct FixedPoint
 };
 
 
+// Corners this close to the origin (2^16 pixels) keep every numerator of the
+// edge walks below 2^52, where the divisions that start them are exact enough
+// in double; one check per triangle instead of one per division.
+constexpr double kExactCoordinate = 65536.0;
+
+
+// Snaps the three corners, or returns false when one is not filled. `exact`
+// tells whether all six coordinates lie within kExactCoordinate.
 bool
-snap(float c, int64& q)
+snap_corners(BPoint p1, BPoint p2, BPoint p3, FixedPoint v[3], bool& exact)
 {
-	const double value = c;
-	// NaN and the infinities fail the comparison as well.
-	if (!(std::fabs(value) <= kMaxCoordinate))
+#if defined(__SSE2__)
+	// Two coordinates at a time: the same double operations as one at a time,
+	// in a third of the instructions.
+	const __m128d scale = _mm_set1_pd(256.0);
+	const __m128d half = _mm_set1_pd(0.5);
+	const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+	const __m128d c[3] = {_mm_cvtps_pd(_mm_setr_ps(p1.x, p1.y, 0, 0)),
+		_mm_cvtps_pd(_mm_setr_ps(p2.x, p2.y, 0, 0)), _mm_cvtps_pd(_mm_setr_ps(p3.x, p3.y, 0, 0))};
+	const __m128d size[3] = {_mm_and_pd(c[0], magnitude), _mm_and_pd(c[1], magnitude),
+		_mm_and_pd(c[2], magnitude)};
+	// NaN fails the comparisons as well.
+	const __m128d limit = _mm_set1_pd(kMaxCoordinate);
+	const __m128d inRange = _mm_and_pd(_mm_cmple_pd(size[0], limit),
+		_mm_and_pd(_mm_cmple_pd(size[1], limit), _mm_cmple_pd(size[2], limit)));
+	if (_mm_movemask_pd(inRange) != 3)
 		return false;
-	// floor() without a library call: |t| < 2^31, where truncation is exact.
-	const double t = value * 256.0 + 0.5;
-	q = int64(t);
-	if (double(q) > t)
-		q--;
+	const __m128d largest = _mm_max_pd(_mm_max_pd(size[0], size[1]), size[2]);
+	exact = _mm_movemask_pd(_mm_cmplt_pd(largest, _mm_set1_pd(kExactCoordinate))) == 3;
+	for (int32 k = 0; k < 3; k++) {
+		// floor() of |t| < 2^31: truncate, then step down where that went up.
+		const __m128d t = _mm_add_pd(_mm_mul_pd(c[k], scale), half);
+		__m128i q = _mm_cvttpd_epi32(t);
+		const __m128i up = _mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(q), t));
+		q = _mm_add_epi32(q, _mm_shuffle_epi32(up, _MM_SHUFFLE(3, 3, 2, 0)));
+		v[k].x = _mm_cvtsi128_si32(q);
+		v[k].y = _mm_cvtsi128_si32(_mm_shuffle_epi32(q, _MM_SHUFFLE(3, 2, 0, 1)));
+	}
 	return true;
+#else
+	const float coordinates[6] = {p1.x, p1.y, p2.x, p2.y, p3.x, p3.y};
+	int64 q[6];
+	exact = true;
+	for (int32 k = 0; k < 6; k++) {
+		const double value = coordinates[k];
+		// NaN and the infinities fail the comparison as well.
+		if (!(std::fabs(value) <= kMaxCoordinate))
+			return false;
+		exact = exact && std::fabs(value) < kExactCoordinate;
+		// floor() without a library call: |t| < 2^31, where truncation is exact.
+		const double t = value * 256.0 + 0.5;
+		q[k] = int64(t);
+		if (double(q[k]) > t)
+			q[k]--;
+	}
+	for (int32 k = 0; k < 3; k++)
+		v[k] = {q[2 * k], q[2 * k + 1]};
+	return true;
+#endif
 }
 
 
-// floor(n / d) for d > 0, with the remainder in [0, d).
+// floor(n / d) for d > 0, with the remainder in [0, d). `exact`: |n| and d
+// are below 2^52, so both are exact as doubles, and the truncated rounded
+// quotient is the floor or one above it, which the remainder then corrects. A
+// double division is several times cheaper than a 64-bit integer one.
 inline void
-floor_divide(int64 n, int64 d, int64& quotient, int64& remainder)
+floor_divide(int64 n, int64 d, bool exact, int64& quotient, int64& remainder)
 {
-	// Below 2^52 both operands are exact as doubles and the rounded quotient
-	// is within one of the floor, which the remainder then corrects. A double
-	// division is several times cheaper than a 64-bit integer one.
-	constexpr int64 kExact = int64(1) << 52;
-	if (n > -kExact && n < kExact && d < kExact) {
-		const double q = double(n) / double(d);
-		quotient = int64(q);
-		if (double(quotient) > q)
-			quotient--;
+	if (exact) {
+		quotient = int64(double(n) / double(d));
 		remainder = n - quotient * d;
-		if (remainder < 0) {
-			quotient--;
-			remainder += d;
-		} else if (remainder >= d) {
-			quotient++;
-			remainder -= d;
-		}
+		// All ones when the quotient was one too large, else zero.
+		const int64 over = remainder >> 63;
+		quotient += over;
+		remainder += d & over;
 		return;
 	}
 	quotient = n / d;
@@ -109,7 +148,7 @@ struct EdgeWalk
 	int64 remainderStep;
 
 	inline void
-	Start(FixedPoint a, FixedPoint b, int64 firstRow)
+	Start(FixedPoint a, FixedPoint b, int64 firstRow, bool exact)
 	{
 		const int64 dx = b.x - a.x;
 		const int64 dy = b.y - a.y;
@@ -118,8 +157,8 @@ struct EdgeWalk
 		const int64 numerator = dx * (kSubPixels * firstRow + kHalfPixel - a.y) - bias
 			+ dy * (a.x - kHalfPixel);
 		divisor = kSubPixels * absDy;
-		floor_divide(numerator, divisor, quotient, remainder);
-		floor_divide(kSubPixels * dx, divisor, quotientStep, remainderStep);
+		floor_divide(numerator, divisor, exact, quotient, remainder);
+		floor_divide(kSubPixels * dx, divisor, exact, quotientStep, remainderStep);
 	}
 
 	void
@@ -247,34 +286,56 @@ floor_pixels(int64 n)
 void
 BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 {
-	// A view attached to the bitmap itself (the saver's drawing view) is its
-	// own clip: no walk up the tree for the bitmap and the clip.
-	BBitmap* bitmap = fParent == nullptr ? fBitmap : TargetBitmap();
-	if (bitmap == nullptr || bitmap->Bits() == nullptr)
-		return;
-	const BPoint origin = _Origin();
-	const BRect clip
-		= fParent == nullptr ? Bounds().OffsetByCopy(origin.x, origin.y) : _Clip();
-
-	if (origin.x != 0 || origin.y != 0) {
-		p1 = p1 + origin;
-		p2 = p2 + origin;
-		p3 = p3 + origin;
+	BBitmap* bitmap;
+	BPoint origin;
+	BRect clip;
+	if (fParent == nullptr) {
+		// A view attached to the bitmap itself (the saver's drawing view) is
+		// its own clip: _Origin() and _Clip() worked out inline, with the
+		// same float operations, and no walk up the tree.
+		bitmap = fBitmap;
+		if (bitmap == nullptr || bitmap->Bits() == nullptr)
+			return;
+		const BRect bounds = bitmap->Bounds();
+		origin.x = (0.0f + fFrame.left) - bounds.left;
+		origin.y = (0.0f + fFrame.top) - bounds.top;
+		clip = Bounds().OffsetByCopy(origin.x, origin.y);
+	} else {
+		bitmap = TargetBitmap();
+		if (bitmap == nullptr || bitmap->Bits() == nullptr)
+			return;
+		origin = _Origin();
+		clip = _Clip();
 	}
 
+	// Adding a zero origin changes no snapped coordinate, so it is not
+	// tested for.
 	FixedPoint v[3];
-	if (!snap(p1.x, v[0].x) || !snap(p1.y, v[0].y) || !snap(p2.x, v[1].x)
-		|| !snap(p2.y, v[1].y) || !snap(p3.x, v[2].x) || !snap(p3.y, v[2].y))
+	bool exact;
+	if (!snap_corners(p1 + origin, p2 + origin, p3 + origin, v, exact))
 		return;
 
-	// Twice the signed area; with |coordinates| <= 2^30 both products and
-	// their difference fit in 64 bits.
-	const int64 area
-		= (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[1].y - v[0].y) * (v[2].x - v[0].x);
-	if (area == 0)
-		return;
-	if (area < 0)
+	// The corners from top to bottom; ties in any order.
+	if (v[1].y < v[0].y)
+		std::swap(v[0], v[1]);
+	if (v[2].y < v[1].y)
 		std::swap(v[1], v[2]);
+	if (v[1].y < v[0].y)
+		std::swap(v[0], v[1]);
+	const FixedPoint top = v[0];
+	const FixedPoint middle = v[1];
+	const FixedPoint bottom = v[2];
+
+	// Which side of the long edge top-bottom the middle corner lies on: with
+	// the triangle turned to positive area, the long edge runs up on the left
+	// (a top-left edge) and the two short ones down on the right, or the long
+	// edge down on the right and the short ones up on the left. With
+	// |coordinates| <= 2^30 both products and their difference fit in 64 bits.
+	const int64 side = (bottom.x - top.x) * (middle.y - top.y)
+		- (bottom.y - top.y) * (middle.x - top.x);
+	if (side == 0)
+		return;
+	const bool middleRight = side < 0;
 
 	int64 clipLeft;
 	int64 clipRight;
@@ -284,70 +345,43 @@ BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 		|| !clip_range(clip.top, clip.bottom, bitmap->PixelHeight(), clipTop, clipBottom))
 		return;
 
-	// Rows whose centre 256 j + 128 lies between the lowest and highest corner.
-	const int64 minY = std::min({v[0].y, v[1].y, v[2].y});
-	const int64 maxY = std::max({v[0].y, v[1].y, v[2].y});
-	int64 firstRow = std::max(clipTop, -floor_pixels(kHalfPixel - minY));
-	int64 lastRow = std::min(clipBottom, floor_pixels(maxY - kHalfPixel));
+	// Rows whose centre 256 j + 128 lies between the top and bottom corner. A
+	// level edge at the top (a top edge) takes the rows whose centre lies on
+	// it, one at the bottom does not.
+	const int64 firstRow = std::max(clipTop, -floor_pixels(kHalfPixel - top.y));
+	const int64 lastRow = std::min(clipBottom,
+		floor_pixels(bottom.y - kHalfPixel - (middle.y == bottom.y ? 1 : 0)));
 	if (firstRow > lastRow)
 		return;
-
-	// A level edge only decides whether the row at its height is in.
-	for (int32 k = 0; k < 3; k++) {
-		const FixedPoint a = v[k];
-		const FixedPoint b = v[(k + 1) % 3];
-		if (b.y != a.y)
-			continue;
-		if (b.x > a.x) {
-			// A top edge: rows whose centre lies on it are in.
-			firstRow = std::max(firstRow, -floor_pixels(kHalfPixel - a.y));
-		} else {
-			// A bottom edge: they are not.
-			lastRow = std::min(lastRow, floor_pixels(a.y - 1 - kHalfPixel));
-		}
-	}
-	if (firstRow > lastRow)
-		return;
-
-	// Each sloped edge bounds the columns from one side: one edge bounds one
-	// side, one or two the other. Two on one side meet at the middle corner;
-	// rows down to its height take their bound from the edge above it, the
-	// rows below from the edge below it. At the corner's own height the two
-	// give the same bound: both lines pass through the corner and, lying on
-	// one side, share the tie rule. Elsewhere an edge whose rows these are not
-	// bounds nothing that the others leave in.
-	struct Edge
-	{
-		FixedPoint a;
-		FixedPoint b;
-	};
-	Edge lower[2];
-	Edge upper[2];
-	int32 lowerCount = 0;
-	int32 upperCount = 0;
-	for (int32 k = 0; k < 3; k++) {
-		const FixedPoint a = v[k];
-		const FixedPoint b = v[(k + 1) % 3];
-		if (b.y < a.y)
-			lower[lowerCount++] = {a, b};
-		else if (b.y > a.y)
-			upper[upperCount++] = {a, b};
-	}
+	// Rows above the middle corner take the short edge above it, the others
+	// the one below it. At the corner's own height the two give the same
+	// bound: both lines pass through the corner and, lying on one side, share
+	// the tie rule. A level short edge so bounds no row.
+	const int64 splitRow = std::min(lastRow, floor_pixels(middle.y - 1 - kHalfPixel));
+	const int64 restRow = std::max(firstRow, splitRow + 1);
 
 	const uint32 word = pixel_word(p.data[0] != 0 ? fHighColor : fLowColor);
-	uint32* line = static_cast<uint32*>(bitmap->Bits()) + size_t(firstRow) * size_t(
-		bitmap->BytesPerRow() / 4);
 	const size_t wordsPerRow = size_t(bitmap->BytesPerRow() / 4);
+	uint32* line = static_cast<uint32*>(bitmap->Bits()) + size_t(firstRow) * wordsPerRow;
 
-	EdgeWalk left;
-	EdgeWalk right;
 	// On a row an edge bounds the columns where it crosses the row, which is
 	// between its ends: within a column of the triangle's box. Two columns
 	// inside the clip on both sides, clipping can change nothing.
-	const int64 minX = std::min({v[0].x, v[1].x, v[2].x});
-	const int64 maxX = std::max({v[0].x, v[1].x, v[2].x});
+	const int64 minX = std::min({top.x, middle.x, bottom.x});
+	const int64 maxX = std::max({top.x, middle.x, bottom.x});
 	const bool clipColumns = floor_pixels(minX - kHalfPixel) < clipLeft + 2
 		|| floor_pixels(maxX - kHalfPixel) > clipRight - 2;
+
+	// The walks start on the first row of their part; an edge's direction
+	// decides its side and its tie rule.
+	EdgeWalk left;
+	EdgeWalk right;
+	EdgeWalk& along = middleRight ? left : right;
+	EdgeWalk& across = middleRight ? right : left;
+	if (middleRight)
+		along.Start(bottom, top, firstRow, exact);
+	else
+		along.Start(top, bottom, firstRow, exact);
 	const auto fillRows = [&](int64 from, int64 to) {
 		line = clipColumns
 			? fill_rows<true>(line, wordsPerRow, to - from + 1, clipLeft, clipRight, left, right,
@@ -355,33 +389,18 @@ BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 			: fill_rows<false>(line, wordsPerRow, to - from + 1, clipLeft, clipRight, left,
 				right, word);
 	};
-
-	if (lowerCount == 1 && upperCount == 1) {
-		left.Start(lower[0].a, lower[0].b, firstRow);
-		right.Start(upper[0].a, upper[0].b, firstRow);
-		fillRows(firstRow, lastRow);
-		return;
-	}
-
-	// The side with two edges: the first of them reaches the top corner.
-	const bool twoLower = lowerCount == 2;
-	Edge* pair = twoLower ? lower : upper;
-	if (std::min(pair[1].a.y, pair[1].b.y) < std::min(pair[0].a.y, pair[0].b.y))
-		std::swap(pair[0], pair[1]);
-	const int64 middleY = std::max(pair[0].a.y, pair[0].b.y);
-	const int64 splitRow = std::min(lastRow, floor_pixels(middleY - kHalfPixel));
-
-	EdgeWalk& single = twoLower ? right : left;
-	EdgeWalk& changing = twoLower ? left : right;
-	const Edge& other = twoLower ? upper[0] : lower[0];
-	single.Start(other.a, other.b, firstRow);
 	if (firstRow <= splitRow) {
-		changing.Start(pair[0].a, pair[0].b, firstRow);
+		if (middleRight)
+			across.Start(top, middle, firstRow, exact);
+		else
+			across.Start(middle, top, firstRow, exact);
 		fillRows(firstRow, splitRow);
 	}
-	const int64 restRow = std::max(firstRow, splitRow + 1);
 	if (restRow <= lastRow) {
-		changing.Start(pair[1].a, pair[1].b, restRow);
+		if (middleRight)
+			across.Start(middle, bottom, restRow, exact);
+		else
+			across.Start(bottom, middle, restRow, exact);
 		fillRows(restRow, lastRow);
 	}
 }
