@@ -160,18 +160,6 @@ struct EdgeWalk
 		floor_divide(numerator, divisor, exact, quotient, remainder);
 		floor_divide(kSubPixels * dx, divisor, exact, quotientStep, remainderStep);
 	}
-
-	void
-	NextRow()
-	{
-		quotient += quotientStep;
-		remainder += remainderStep;
-		// Without a branch: the carry is as good as random from row to row.
-		// All ones when the remainder reached the divisor, else zero.
-		const int64 carry = ~((remainder - divisor) >> 63);
-		quotient -= carry;
-		remainder -= divisor & carry;
-	}
 };
 
 
@@ -246,30 +234,82 @@ store_span(uint32* line, int64 count, uint32 word)
 }
 
 
-// Fills `rows` rows from `line` on between the two walks, within the clip
-// columns unless the triangle lies well inside them, and returns the line
-// after them. The walks and the line are worked on as locals: the span stores
-// may alias anything, and would make the compiler load and store them again
-// around every row.
-template<bool kClip>
-uint32*
-fill_rows(uint32* line, size_t wordsPerRow, int64 rows, int64 clipLeft, int64 clipRight,
-	EdgeWalk& leftWalk, EdgeWalk& rightWalk, uint32 word)
+// One row's step of a walk's bound kept as a word index into the bitmap: the
+// row's words plus the quotient step, and one more word (kCarry) when the
+// remainder reached the divisor. The caller folds kCarry into `indexStep`,
+// so that no carry is a borrow taken back: a subtraction, a conditional move
+// and an add or subtract with borrow, with no branch on a carry that is as
+// good as random from row to row.
+template<int64 kCarry>
+inline void
+step_bound(int64& index, int64& remainder, int64 indexStep, int64 remainderStep, int64 divisor)
 {
-	EdgeWalk left = leftWalk;
-	EdgeWalk right = rightWalk;
-	for (int64 row = 0; row < rows; row++) {
-		const int64 first = kClip ? std::max(clipLeft, -left.quotient) : -left.quotient;
-		const int64 last = kClip ? std::min(clipRight, right.quotient) : right.quotient;
-		left.NextRow();
-		right.NextRow();
-		if (first <= last)
-			store_span(line + first, last - first + 1, word);
-		line += wordsPerRow;
+	index += indexStep;
+	remainder += remainderStep;
+	// Remainder and divisor are at least 0: the unsigned borrow is the carry
+	// taken back.
+#if defined(__x86_64__)
+	// One subtraction whose borrow both picks the remainder and moves the
+	// index; compilers spell it with two comparisons and a flag in a register.
+	int64 reduced = remainder;
+	if constexpr (kCarry > 0)
+		asm("sub %[divisor], %[reduced]\n\t"
+			"cmovae %[reduced], %[remainder]\n\t"
+			"sbb $0, %[index]"
+			: [reduced] "+&r"(reduced), [remainder] "+r"(remainder), [index] "+r"(index)
+			: [divisor] "r"(divisor)
+			: "cc");
+	else
+		asm("sub %[divisor], %[reduced]\n\t"
+			"cmovae %[reduced], %[remainder]\n\t"
+			"adc $0, %[index]"
+			: [reduced] "+&r"(reduced), [remainder] "+r"(remainder), [index] "+r"(index)
+			: [divisor] "r"(divisor)
+			: "cc");
+#else
+	const bool borrow = uint64(remainder) < uint64(divisor);
+	remainder = borrow ? remainder : int64(uint64(remainder) - uint64(divisor));
+	index -= kCarry * int64(borrow);
+#endif
+}
+
+
+// Fills `rows` rows from word `row` (the index of a row's column 0) on
+// between the two walks, within the clip columns unless the triangle lies
+// well inside them, and returns the index of the row after them. The bounds
+// are worked on as word indices in locals: then the row loop needs neither
+// the row's index nor the walks' quotients, and the span stores, which may
+// alias anything, do not make the compiler load and store them around every
+// row.
+template<bool kClip>
+int64
+fill_rows(uint32* bits, int64 row, int64 wordsPerRow, int64 rows, int64 clipLeft,
+	int64 clipRight, EdgeWalk& left, EdgeWalk& right, uint32 word)
+{
+	// The left bound is the negated quotient of its walk.
+	int64 first = row - left.quotient;
+	int64 last = row + right.quotient;
+	int64 leftRemainder = left.remainder;
+	int64 rightRemainder = right.remainder;
+	const int64 leftStep = wordsPerRow - left.quotientStep - 1;
+	const int64 rightStep = wordsPerRow + right.quotientStep + 1;
+	for (int64 k = 0; k < rows; k++) {
+		const int64 from = kClip ? std::max(first, row + clipLeft) : first;
+		const int64 to = kClip ? std::min(last, row + clipRight) : last;
+		if (from <= to)
+			store_span(bits + from, to - from + 1, word);
+		step_bound<-1>(first, leftRemainder, leftStep, left.remainderStep, left.divisor);
+		step_bound<1>(last, rightRemainder, rightStep, right.remainderStep, right.divisor);
+		if (kClip)
+			row += wordsPerRow;
 	}
-	leftWalk = left;
-	rightWalk = right;
-	return line;
+	if (!kClip)
+		row += rows * wordsPerRow;
+	left.quotient = row - first;
+	left.remainder = leftRemainder;
+	right.quotient = last - row;
+	right.remainder = rightRemainder;
+	return row;
 }
 
 
@@ -361,8 +401,9 @@ BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 	const int64 restRow = std::max(firstRow, splitRow + 1);
 
 	const uint32 word = pixel_word(p.data[0] != 0 ? fHighColor : fLowColor);
-	const size_t wordsPerRow = size_t(bitmap->BytesPerRow() / 4);
-	uint32* line = static_cast<uint32*>(bitmap->Bits()) + size_t(firstRow) * wordsPerRow;
+	uint32* const bits = static_cast<uint32*>(bitmap->Bits());
+	const int64 wordsPerRow = bitmap->BytesPerRow() / 4;
+	int64 row = firstRow * wordsPerRow;
 
 	// On a row an edge bounds the columns where it crosses the row, which is
 	// between its ends: within a column of the triangle's box. Two columns
@@ -383,10 +424,10 @@ BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 	else
 		along.Start(top, bottom, firstRow, exact);
 	const auto fillRows = [&](int64 from, int64 to) {
-		line = clipColumns
-			? fill_rows<true>(line, wordsPerRow, to - from + 1, clipLeft, clipRight, left, right,
-				word)
-			: fill_rows<false>(line, wordsPerRow, to - from + 1, clipLeft, clipRight, left,
+		row = clipColumns
+			? fill_rows<true>(bits, row, wordsPerRow, to - from + 1, clipLeft, clipRight, left,
+				right, word)
+			: fill_rows<false>(bits, row, wordsPerRow, to - from + 1, clipLeft, clipRight, left,
 				right, word);
 	};
 	if (firstRow <= splitRow) {
