@@ -163,21 +163,47 @@ struct EdgeWalk
 };
 
 
-// The pixel indices in [low, high] of a clip edge pair, within [0, count - 1];
-// false when none is left.
+// The pixel columns and rows inside the clip rectangle, within the bitmap's
+// `columns` x `rows`; false when none is left.
 bool
-clip_range(float low, float high, int32 count, int64& first, int64& last)
+clip_ranges(BRect clip, int32 columns, int32 rows, int64& left, int64& right, int64& top,
+	int64& bottom)
 {
-	const double from = std::max(double(low), 0.0);
-	const double to = std::min(double(high), double(count) - 1);
-	if (!(from <= to))
+#if defined(__SSE2__)
+	// Columns and rows side by side. The operand order keeps a NaN edge, as
+	// std::max and std::min do, so that the comparison then fails.
+	const __m128d from = _mm_max_pd(_mm_setzero_pd(), _mm_setr_pd(clip.left, clip.top));
+	const __m128d to
+		= _mm_min_pd(_mm_setr_pd(double(columns) - 1, double(rows) - 1),
+			_mm_setr_pd(clip.right, clip.bottom));
+	if (_mm_movemask_pd(_mm_cmple_pd(from, to)) != 3)
 		return false;
 	// ceil and floor of values in [0, count - 1].
-	first = int64(from);
-	if (double(first) < from)
-		first++;
-	last = int64(to);
-	return first <= last;
+	__m128i first = _mm_cvttpd_epi32(from);
+	first = _mm_sub_epi32(first, _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmplt_pd(
+		_mm_cvtepi32_pd(first), from)), _MM_SHUFFLE(3, 3, 2, 0)));
+	const __m128i last = _mm_cvttpd_epi32(to);
+	left = _mm_cvtsi128_si32(first);
+	top = _mm_cvtsi128_si32(_mm_shuffle_epi32(first, _MM_SHUFFLE(3, 2, 0, 1)));
+	right = _mm_cvtsi128_si32(last);
+	bottom = _mm_cvtsi128_si32(_mm_shuffle_epi32(last, _MM_SHUFFLE(3, 2, 0, 1)));
+	return left <= right && top <= bottom;
+#else
+	const auto range = [](float low, float high, int32 count, int64& first, int64& last) {
+		const double from = std::max(double(low), 0.0);
+		const double to = std::min(double(high), double(count) - 1);
+		if (!(from <= to))
+			return false;
+		// ceil and floor of values in [0, count - 1].
+		first = int64(from);
+		if (double(first) < from)
+			first++;
+		last = int64(to);
+		return first <= last;
+	};
+	return range(clip.left, clip.right, columns, left, right)
+		&& range(clip.top, clip.bottom, rows, top, bottom);
+#endif
 }
 
 
@@ -293,7 +319,7 @@ fill_rows(uint32* bits, int64 row, int64 wordsPerRow, int64 rows, int64 clipLeft
 	int64 rightRemainder = right.remainder;
 	const int64 leftStep = wordsPerRow - left.quotientStep - 1;
 	const int64 rightStep = wordsPerRow + right.quotientStep + 1;
-	for (int64 k = 0; k < rows; k++) {
+	for (int64 k = rows; k > 0; k--) {
 		const int64 from = kClip ? std::max(first, row + clipLeft) : first;
 		const int64 to = kClip ? std::min(last, row + clipRight) : last;
 		if (from <= to)
@@ -381,8 +407,8 @@ BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 	int64 clipRight;
 	int64 clipTop;
 	int64 clipBottom;
-	if (!clip_range(clip.left, clip.right, bitmap->PixelWidth(), clipLeft, clipRight)
-		|| !clip_range(clip.top, clip.bottom, bitmap->PixelHeight(), clipTop, clipBottom))
+	if (!clip_ranges(clip, bitmap->PixelWidth(), bitmap->PixelHeight(), clipLeft, clipRight,
+			clipTop, clipBottom))
 		return;
 
 	// Rows whose centre 256 j + 128 lies between the top and bottom corner. A
