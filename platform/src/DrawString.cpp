@@ -51,7 +51,7 @@ BView::DrawString(const char* text, BPoint where)
 	const size_t wordsPerRow = size_t(bitmap->BytesPerRow() / 4);
 	const int32 penX = int32(x);
 	const int32 penY = int32(y);
-	BPrivate::render_glyphs(fFont, text, [&](const BPrivate::RenderedGlyph& glyph) {
+	auto blend = [&](const BPrivate::RenderedGlyph& glyph) {
 		const int32 left = penX + glyph.left;
 		const int32 top = penY + glyph.top;
 		const int32 fromRow = std::max(firstRow, top);
@@ -71,6 +71,7 @@ BView::DrawString(const char* text, BPoint where)
 					| blend_channel(under & 0xff, high.blue, alpha);
 			}
 		}
-	});
+	};
+	BPrivate::render_glyphs(fFont, text, blend);
 	fPenLocation = BPoint(where.x + StringWidth(text), where.y);
 }

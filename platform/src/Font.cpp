@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -90,12 +91,14 @@ private:
 	FontEngine();
 	~FontEngine();
 
-	const FontFile& _FileFor(const std::string& family, const std::string& style);
+	const FontFile& _FileFor(const char* family, const char* style);
 
 	std::mutex fLock;
 	FT_Library fLibrary = nullptr;
-	std::map<std::pair<std::string, std::string>, FontFile> fFiles;
-	std::map<std::tuple<std::string, int, float>, FT_Face> fFaces;
+	// Looked up with views of the keys (std::less<>), so that a lookup, which
+	// every text drawn makes, copies no string.
+	std::map<std::tuple<std::string, std::string>, FontFile, std::less<>> fFiles;
+	std::map<std::tuple<std::string, int, float>, FT_Face, std::less<>> fFaces;
 };
 
 
@@ -118,16 +121,16 @@ FontEngine::~FontEngine()
 
 
 const FontEngine::FontFile&
-FontEngine::_FileFor(const std::string& family, const std::string& style)
+FontEngine::_FileFor(const char* family, const char* style)
 {
-	const auto key = std::make_pair(family, style);
+	const auto key = std::make_tuple(std::string_view(family), std::string_view(style));
 	if (auto found = fFiles.find(key); found != fFiles.end())
 		return found->second;
 
 	FontFile file;
 	if (FcPattern* pattern = FcPatternCreate(); pattern != nullptr) {
-		FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-		FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style.c_str()));
+		FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+		FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style));
 		FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
 		FcDefaultSubstitute(pattern);
 		FcResult result;
@@ -142,7 +145,8 @@ FontEngine::_FileFor(const std::string& family, const std::string& style)
 		}
 		FcPatternDestroy(pattern);
 	}
-	return fFiles.emplace(key, std::move(file)).first->second;
+	return fFiles.emplace(std::make_tuple(std::string(family), std::string(style)), std::move(file))
+		.first->second;
 }
 
 
@@ -156,8 +160,7 @@ FontEngine::Face(const BFont& font)
 	if (file.path.empty())
 		return nullptr;
 
-	const auto key = std::make_tuple(file.path, file.index, size);
-	if (auto found = fFaces.find(key); found != fFaces.end())
+	if (auto found = fFaces.find(std::tie(file.path, file.index, size)); found != fFaces.end())
 		return found->second;
 
 	FT_Face face = nullptr;
@@ -170,7 +173,7 @@ FontEngine::Face(const BFont& font)
 		face = nullptr;
 	}
 	// A file that fails stays recorded as failed, so it is not tried per call.
-	fFaces.emplace(key, face);
+	fFaces.emplace(std::make_tuple(file.path, file.index, size), face);
 	return face;
 }
 
@@ -208,8 +211,7 @@ namespace BPrivate {
 
 
 void
-render_glyphs(const BFont& font, const char* text,
-	const std::function<void(const RenderedGlyph&)>& visit)
+render_glyphs(const BFont& font, const char* text, GlyphVisitor visit)
 {
 	if (text == nullptr)
 		return;

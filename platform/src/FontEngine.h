@@ -7,8 +7,6 @@
 #include <Font.h>
 #include <SupportDefs.h>
 
-#include <functional>
-
 namespace BPrivate {
 
 // One rendered glyph: 8-bit coverage rows, and where its top-left pixel lies
@@ -23,10 +21,32 @@ struct RenderedGlyph
 	int32 top;
 };
 
+// A reference to the caller's glyph visitor for the length of one call. Text
+// is drawn every frame (the frame rate), so unlike std::function it never
+// copies the visitor to the heap.
+class GlyphVisitor
+{
+public:
+	template<typename Visit>
+	GlyphVisitor(Visit& visit)
+		:
+		fVisit(&visit),
+		fCall([](void* object, const RenderedGlyph& glyph) {
+			(*static_cast<Visit*>(object))(glyph);
+		})
+	{
+	}
+
+	void operator()(const RenderedGlyph& glyph) const { fCall(fVisit, glyph); }
+
+private:
+	void* fVisit;
+	void (*fCall)(void*, const RenderedGlyph&);
+};
+
 // Lays out the UTF-8 text in the font and hands every glyph with pixels to
 // `visit`, left to right. Nothing is visited when the font cannot be loaded.
-void render_glyphs(const BFont& font, const char* text,
-	const std::function<void(const RenderedGlyph&)>& visit);
+void render_glyphs(const BFont& font, const char* text, GlyphVisitor visit);
 
 // Advance width of the text in pixels.
 float text_width(const BFont& font, const char* text);

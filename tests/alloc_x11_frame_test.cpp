@@ -1,0 +1,96 @@
+// Heap use of the host's X11 loop: after frame 0, a frame shown in a window
+// adds nothing to the drawing view that the saver itself makes, whether the
+// image goes through shared memory or over the connection, and with the
+// frame rate drawn on it.
+//
+// Replaces the global operator new, so it stays out of the sanitizer build.
+// GoogleTest first: Xlib's macros (None, Bool) would break its templates.
+#include <gtest/gtest.h>
+
+#include <Message.h>
+#include <ScreenSaver.h>
+
+#include <memory>
+#include <string>
+
+#include "bench/CountingNew.h"
+#include "host/FrameRunner.h"
+#include "host/X11Output.h"
+#include "saver/ZIDoziziZivaz.h"
+#include "tests/support/x11_test_display.h"
+
+namespace {
+
+struct LoopCase
+{
+	const char* name;
+	bool sharedMemory;
+	bool fps;
+};
+
+
+class AllocX11Frame : public testing::TestWithParam<LoopCase>
+{
+protected:
+	void SetUp() override
+	{
+		if (fDisplay.Name().empty())
+			GTEST_SKIP() << "no X server (ZZ_DISPLAY_FILE)";
+		ASSERT_TRUE(fDisplay.IsOpen()) << "cannot open display " << fDisplay.Name();
+	}
+
+	// Allocations of a whole run of `frames` frames in a window of the
+	// test's, the run's own set-up and frame 0 included.
+	size_t RunAllocations(int64 frames)
+	{
+		const Window window = fDisplay.CreateWindow(160, 120);
+		host::X11Placement placement;
+		placement.kind = host::X11Placement::kWindowId;
+		placement.windowId = window;
+		placement.sharedMemory = GetParam().sharedMemory;
+		std::string error;
+		std::unique_ptr<host::X11Output> target = host::X11Output::Open(placement, error);
+		EXPECT_NE(target, nullptr) << error;
+		if (target == nullptr)
+			return 0;
+
+		BMessage settings;
+		settings.AddInt8("detail", 5);
+		std::unique_ptr<BScreenSaver> saver(instantiate_screen_saver(&settings, 0));
+		host::RunOptions options;
+		options.delay = 0;
+		options.frames = frames;
+		options.fps = GetParam().fps;
+
+		const size_t before = counting_new::Allocations();
+		EXPECT_EQ(host::run_saver(*saver, *target, options, error), host::RunStatus::kFinished)
+			<< error;
+		const size_t used = counting_new::Allocations() - before;
+		// The image is attached with the first frame.
+		EXPECT_EQ(target->UsesSharedMemory(), GetParam().sharedMemory);
+		target.reset();
+		fDisplay.Destroy(window);
+		return used;
+	}
+
+	X11TestDisplay fDisplay;
+};
+
+
+TEST_P(AllocX11Frame, LoopAddsNothingPerFrame)
+{
+	// The font engine fills its process-wide caches on the first text.
+	RunAllocations(1);
+	const size_t shortRun = RunAllocations(5);
+	const size_t longRun = RunAllocations(45);
+	// The 40 extra frames make one drawing view each.
+	EXPECT_EQ(longRun - shortRun, 40u);
+}
+
+
+INSTANTIATE_TEST_SUITE_P(Presentations, AllocX11Frame,
+	testing::Values(LoopCase{"SharedMemory", true, false}, LoopCase{"PutImage", false, false},
+		LoopCase{"SharedMemoryWithFps", true, true}),
+	[](const testing::TestParamInfo<LoopCase>& info) { return info.param.name; });
+
+} // namespace
