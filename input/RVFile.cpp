@@ -37,25 +37,35 @@ Code(char c)
 // characters. A longer token is cut to what fits and its rest is skipped, so
 // that one token of the file is always one token read. The token is empty when
 // nothing was left but whitespace or the stream had already failed.
+//
+// A read error marks the stream bad, as the stream's own input functions do,
+// and loses the token it cut short: the file buffer reports the error by
+// throwing, and nothing here may throw.
 static void
 ReadToken(std::istream& in, char* token)
 {
 	size_t length = 0;
-	// Skips the leading whitespace; meeting the end sets end-of-file and failure.
+	// Skips the leading whitespace; meeting the end sets end-of-file and
+	// failure, a read error bad.
 	const std::istream::sentry sentry(in);
 	if (sentry) {
 		const auto& ctype = std::use_facet<std::ctype<char>>(in.getloc());
 		std::streambuf* buffer = in.rdbuf();
-		for (int next = buffer->sgetc();; next = buffer->snextc()) {
-			if (std::char_traits<char>::eq_int_type(next, std::char_traits<char>::eof())) {
-				in.setstate(std::ios::eofbit);
-				break;
+		try {
+			for (int next = buffer->sgetc();; next = buffer->snextc()) {
+				if (std::char_traits<char>::eq_int_type(next, std::char_traits<char>::eof())) {
+					in.setstate(std::ios::eofbit);
+					break;
+				}
+				const char c = std::char_traits<char>::to_char_type(next);
+				if (ctype.is(std::ctype_base::space, c))
+					break;
+				if (length < kTokenSize - 1)
+					token[length++] = c;
 			}
-			const char c = std::char_traits<char>::to_char_type(next);
-			if (ctype.is(std::ctype_base::space, c))
-				break;
-			if (length < kTokenSize - 1)
-				token[length++] = c;
+		} catch (...) {
+			length = 0;
+			in.setstate(std::ios::badbit);
 		}
 	}
 	token[length] = '\0';
@@ -180,6 +190,10 @@ PrintFile(const char* name)
 	char token[kTokenSize];
 	while (!file.eof()) {
 		ReadToken(file, token);
+		// A file that cannot be read (a directory, a failing disk) never
+		// reaches its end: the error ends it.
+		if (file.bad())
+			break;
 		std::cout << static_cast<double>(StrToFloat(token)) << std::endl;
 	}
 }
