@@ -246,7 +246,11 @@ RVBuffer::Line(int x0, int y0, int x1, int y1, rgb_color color)
 	if (ay32 > ax32 && (ax32 < 0 || ay32 < 0))
 		printf("jongen daar klop gene klood van abs\n");
 
-	// The walk itself uses the exact differences.
+	// The walk itself uses the exact differences. Where the 32-bit ones
+	// overflow (a difference of -2^31), or the error term's steps of twice
+	// their difference do (lines of 2^30 pixels and more), a 32-bit walk would
+	// head off in another direction than its end point, a column for a nearly
+	// level line; this one always runs towards the end point.
 	const int64 dx = int64(x1) - x0;
 	const int64 dy = int64(y1) - y0;
 	const int64 sx = dx < 0 ? -1 : 1;
