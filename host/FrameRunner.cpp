@@ -193,6 +193,8 @@ run_saver(BScreenSaver& saver, FrameTarget& target, const RunOptions& options,
 			break;
 		}
 	}
+	if (result == RunStatus::kFinished && !target.FinishRun(error))
+		result = RunStatus::kError;
 	saver.StopSaver();
 	return result;
 }

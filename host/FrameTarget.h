@@ -79,6 +79,11 @@ public:
 	// On kError `error` holds one line (without a newline) naming the fault.
 	virtual WaitResult WaitForTick(Clock::time_point deadline, int stopFd,
 		std::string& error) = 0;
+
+	// Called once when the run ends after its last frame, with no
+	// WaitForTick after it: false, with one line in `error`, when the output
+	// of a frame failed in a way that no WaitForTick has reported yet.
+	virtual bool FinishRun(std::string& error) = 0;
 };
 
 

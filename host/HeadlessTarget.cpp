@@ -100,4 +100,14 @@ HeadlessTarget::WaitForTick(Clock::time_point, int stopFd, std::string& error)
 	return fd_readable(stopFd) ? WaitResult::kQuit : WaitResult::kTick;
 }
 
+
+bool
+HeadlessTarget::FinishRun(std::string& error)
+{
+	if (fFailure.empty())
+		return true;
+	error = fFailure;
+	return false;
+}
+
 }	// namespace host

@@ -37,9 +37,9 @@ public:
 	// Returns at once: kQuit when `stopFd` is readable, kError once a frame
 	// could not be written, else kTick.
 	WaitResult WaitForTick(Clock::time_point deadline, int stopFd, std::string& error) override;
+	bool FinishRun(std::string& error) override;
 
-	// The first write failure (one line), or empty. A run that ends right
-	// after its last frame sees a failure of that frame only here.
+	// The first write failure (one line), or empty.
 	const std::string& Failure() const { return fFailure; }
 	int64 FramesPresented() const { return fFrames; }
 

@@ -242,7 +242,7 @@ bool
 X11Image::Present(const BBitmap& bitmap, int x, int y)
 {
 	if (!bitmap.IsValid())
-		return true;
+		return false;
 	if (fImage == nullptr || bitmap.PixelWidth() != fWidth || bitmap.PixelHeight() != fHeight) {
 		if (!_Create(bitmap.PixelWidth(), bitmap.PixelHeight()))
 			return false;

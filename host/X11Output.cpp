@@ -268,6 +268,12 @@ X11Output::Present(const BBitmap& bitmap, BPoint where)
 	if (_Over())
 		return;
 
+	// A frame too large for the memory left has no pixels to show.
+	if (!bitmap.IsValid()) {
+		fFailure = "cannot show a frame on display " + std::string(DisplayString(fDisplay.get()))
+			+ ": the picture has no pixels";
+		return;
+	}
 	if (!fImage->Present(bitmap, pixel_position(where.x), pixel_position(where.y))) {
 		fFailure = "cannot make an image of " + std::to_string(bitmap.PixelWidth()) + "x"
 			+ std::to_string(bitmap.PixelHeight()) + " pixels for display "
@@ -295,6 +301,20 @@ X11Output::WaitForTick(Clock::time_point deadline, int stopFd, std::string& erro
 			return WaitResult::kTick;
 		_Wait(&deadline);
 	}
+}
+
+
+bool
+X11Output::FinishRun(std::string& error)
+{
+	if (!_Over()) {
+		XSync(fDisplay.get(), False);
+		_HandleQueued();
+	}
+	if (fFailure.empty())
+		return true;
+	error = fFailure;
+	return false;
 }
 
 

@@ -67,6 +67,9 @@ public:
 	// Handles the events until the deadline, or until one of them (or the
 	// stop descriptor) ends the run.
 	WaitResult WaitForTick(Clock::time_point deadline, int stopFd, std::string& error) override;
+	// Waits until the server has handled the last frame's requests, so that
+	// an error in them is not lost with the run's end.
+	bool FinishRun(std::string& error) override;
 
 	Display* XDisplay() const { return fDisplay.get(); }
 	Window TargetWindow() const { return fWindow; }

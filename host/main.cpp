@@ -148,9 +148,6 @@ run_host(int argc, char** argv)
 
 	if (host::exit_status(status) != 0)
 		return fail(error);
-	if (auto* headless = dynamic_cast<host::HeadlessTarget*>(target.get());
-		headless != nullptr && !headless->Failure().empty())
-		return fail(headless->Failure());
 	return 0;
 }
 

@@ -79,6 +79,8 @@ public:
 		return host::WaitResult::kTick;
 	}
 
+	bool FinishRun(std::string&) override { return true; }
+
 	void Finish() { _ClosePanel(); }
 
 	int Presented() const { return fPresented; }

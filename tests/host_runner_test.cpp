@@ -109,11 +109,21 @@ public:
 		return host::WaitResult::kTick;
 	}
 
+	bool FinishRun(std::string& error) override
+	{
+		finished++;
+		error = finishFailure;
+		return finishFailure.empty();
+	}
+
 	int width = 64;
 	int height = 48;
 	int ticks = 0;
 	int quitAtTick = -1;
 	int failAtTick = -1;
+	int finished = 0;
+	// What FinishRun reports: a failure of the last frame's output.
+	std::string finishFailure;
 	std::function<void(ScriptedTarget&, int)> onTick;
 	std::vector<host::FrameSize> presented;
 	std::vector<host::Clock::time_point> deadlines;
@@ -205,6 +215,27 @@ TEST(FrameRunner, QuitAndErrorStopTheSaver)
 	EXPECT_EQ(log2.back(), "stop");
 	EXPECT_EQ(host::exit_status(host::RunStatus::kError), 1);
 	EXPECT_EQ(host::exit_status(host::RunStatus::kQuit), 0);
+}
+
+
+TEST(FrameRunner, AFailureOfTheLastFrameEndsTheRunAsAnError)
+{
+	std::vector<std::string> log;
+	RecordingSaver saver(log);
+	ScriptedTarget target;
+	target.finishFailure = "cannot show the last frame";
+	std::string error;
+	EXPECT_EQ(host::run_saver(saver, target, frames(2), error), host::RunStatus::kError);
+	EXPECT_EQ(error, "cannot show the last frame");
+	EXPECT_EQ(target.finished, 1);
+	EXPECT_EQ(log.back(), "stop");
+
+	// A run that the target ends is not asked about its last frame.
+	ScriptedTarget quitting;
+	quitting.quitAtTick = 1;
+	quitting.finishFailure = "not asked";
+	EXPECT_EQ(host::run_saver(saver, quitting, {}, error), host::RunStatus::kQuit);
+	EXPECT_EQ(quitting.finished, 0);
 }
 
 

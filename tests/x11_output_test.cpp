@@ -341,6 +341,40 @@ TEST_F(X11OutputTest, ReportsAnotherErrorAsAFailure)
 }
 
 
+TEST_F(X11OutputTest, TheRunsEndReportsWhatTheLastFrameLeftUnshown)
+{
+	const Window window = fDisplay.CreateWindow(20, 20);
+	std::string error;
+	{
+		auto target = OpenWindowId(window);
+		ASSERT_NE(target, nullptr);
+		Show(*target, *pattern_bitmap(20, 20));
+		EXPECT_TRUE(target->FinishRun(error)) << error;
+	}
+	{
+		// A frame too large for the memory: its bitmap has no pixels.
+		auto target = OpenWindowId(window);
+		ASSERT_NE(target, nullptr);
+		const BBitmap empty(BRect(0, 0, 99999, 99999), B_RGB32);
+		ASSERT_FALSE(empty.IsValid());
+		target->Present(empty, BPoint(0, 0));
+		EXPECT_FALSE(target->FinishRun(error));
+		EXPECT_EQ(error, "cannot show a frame on display " + fDisplay.Name()
+			+ ": the picture has no pixels");
+	}
+	{
+		// An error of the last requests, which the server has not answered
+		// yet when the run ends.
+		auto target = OpenWindowId(window);
+		ASSERT_NE(target, nullptr);
+		XFreePixmap(target->XDisplay(), 0x1234);
+		error.clear();
+		EXPECT_FALSE(target->FinishRun(error));
+		EXPECT_EQ(error.rfind("X error on display " + fDisplay.Name() + ": ", 0), 0u) << error;
+	}
+}
+
+
 TEST_F(X11OutputTest, TheStopDescriptorEndsTheWait)
 {
 	const Window window = fDisplay.CreateWindow(20, 20);
