@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 
@@ -92,18 +93,32 @@ write_png(const std::string& path, const BBitmap& bitmap, std::string& error)
 		return false;
 	}
 	// A symbolic link in place of the picture would put it somewhere else
-	// than the folder it was asked for in.
+	// than the folder it was asked for in. Anything but a plain file is left
+	// as it is: O_NONBLOCK, so that a FIFO without a reader cannot hang the
+	// host (the open fails with ENXIO), and the truncation only once the file
+	// is known to be plain.
 	const int descriptor
-		= open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-	FILE* file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
-	if (file == nullptr) {
-		const int code = errno;
+		= open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+	const auto refuse = [&](int code) {
 		if (descriptor >= 0)
 			close(descriptor);
 		error = "cannot write " + path + ": "
-			+ (code == ELOOP ? "it is a symbolic link" : std::strerror(code));
+			+ (code == ELOOP ? "it is a symbolic link"
+				: code == ENXIO ? "it is not a plain file" : std::strerror(code));
 		return false;
-	}
+	};
+	if (descriptor < 0)
+		return refuse(errno);
+	struct stat info;
+	if (fstat(descriptor, &info) != 0)
+		return refuse(errno);
+	if (!S_ISREG(info.st_mode))
+		return refuse(ENXIO);
+	if (ftruncate(descriptor, 0) != 0)
+		return refuse(errno);
+	FILE* file = fdopen(descriptor, "wb");
+	if (file == nullptr)
+		return refuse(errno);
 	std::vector<png_byte> row(size_t(bitmap.PixelWidth()) * 3);
 	PngFailure failure = {};
 	errno = 0;

@@ -16,6 +16,7 @@
 #include <fstream>
 
 #include <png.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -207,22 +208,43 @@ TEST(HostProgram, UnwritableOutputFolderGivesOneLineAndStatusOne)
 }
 
 
-TEST(HostProgram, AFrameIsNeverWrittenThroughASymbolicLinkInTheOutputFolder)
+TEST(HostProgram, AFrameIsWrittenOnlyAsAPlainFileOfTheOutputFolder)
 {
+	// A symbolic link would put the picture elsewhere; a FIFO without a
+	// reader would hang the host in open().
 	const fs::path outside = scratch("outside.txt");
 	std::ofstream(outside) << "keep";
-	const fs::path folder = scratch("linked-frames");
-	fs::create_directories(folder);
-	fs::create_symlink(outside, folder / host::HeadlessTarget::FrameFileName(0));
+	const struct
+	{
+		const char* name;
+		bool link;
+		const char* reason;
+	} cases[] = {
+		{"linked-frames", true, "it is a symbolic link"},
+		{"fifo-frames", false, "it is not a plain file"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		const fs::path folder = scratch(c.name);
+		fs::create_directories(folder);
+		const fs::path first = folder / host::HeadlessTarget::FrameFileName(0);
+		if (c.link)
+			fs::create_symlink(outside, first);
+		else
+			ASSERT_EQ(mkfifo(first.c_str(), 0600), 0);
 
-	const test::ProcessResult result = test::run_host(
-		{"--output", folder.string(), "--size", "8x8", "--frames", "2", "--module", kFakeSaver});
-	EXPECT_EQ(result.exitStatus, 1);
-	EXPECT_EQ(result.ErrorLines(), std::vector<std::string>({"zidozizivaz: cannot write "
-		+ (folder / "frame-0000.png").string() + ": it is a symbolic link"}));
+		test::ProcessOptions options;
+		options.timeout = std::chrono::seconds(20);
+		const test::ProcessResult result = test::run_host({"--output", folder.string(), "--size",
+			"8x8", "--frames", "2", "--module", kFakeSaver}, options);
+		EXPECT_EQ(result.exitStatus, 1);
+		EXPECT_EQ(result.ErrorLines(), std::vector<std::string>({"zidozizivaz: cannot write "
+			+ first.string() + ": " + c.reason}));
+		EXPECT_EQ(fs::is_symlink(first), c.link);
+		EXPECT_EQ(fs::is_fifo(fs::symlink_status(first)), !c.link);
+	}
 	std::ifstream kept(outside);
 	EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
-	EXPECT_TRUE(fs::is_symlink(folder / "frame-0000.png"));
 }
 
 
