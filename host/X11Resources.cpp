@@ -1,6 +1,5 @@
 #include "host/X11Resources.h"
 
-#include <cerrno>
 #include <cstdio>
 
 #include <unistd.h>
@@ -67,17 +66,11 @@ watch_io_error(Display* display)
 DisplayPointer
 open_display(std::string& error)
 {
-	// A server that is busy accepting other clients refuses a connection
-	// with EAGAIN (its queue of waiting connections is full) for a moment:
-	// try again for a while. Any other failure is final.
-	for (int attempt = 0;; attempt++) {
-		errno = 0;
-		if (Display* display = XOpenDisplay(nullptr))
-			return DisplayPointer(display);
-		if (errno != EAGAIN || attempt == 100)
-			break;
-		usleep(10000);
-	}
+	// One attempt: a server that answered has refused for good (it printed
+	// its reason, an authorisation it did not accept, say), and one that is
+	// busy keeps the connection waiting rather than refusing it.
+	if (Display* display = XOpenDisplay(nullptr))
+		return DisplayPointer(display);
 	const char* name = XDisplayName(nullptr);
 	error = name != nullptr && name[0] != '\0'
 		? std::string("cannot open display ") + name

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,55 @@ lasting_window(const std::string& displayName)
 	return window;
 }
 
+// An authority file that lets in only holders of one cookie (Xvfb -auth).
+std::string
+cookie_file(const std::string& path)
+{
+	std::ofstream file(path, std::ios::binary);
+	const auto field = [&](const std::string& bytes) {
+		file.put(char(bytes.size() >> 8)).put(char(bytes.size() & 0xff)) << bytes;
+	};
+	// Family "wild" (any address), no address, no display number.
+	file.put(char(0xff)).put(char(0xff));
+	field("");
+	field("");
+	field("MIT-MAGIC-COOKIE-1");
+	field("0123456789abcdef");
+	return path;
+}
+
 }	// namespace
+
+
+TEST(X11Reliability, ARefusedConnectionIsTriedOnceAndReportedInOneLine)
+{
+	const std::string cookies = cookie_file(std::string(std::getenv("HOME")) + "/cookies");
+	X11PrivateServer server({"-auth", cookies});
+	ASSERT_NE(server.Name(), "") << "Xvfb did not start";
+	const std::string settings = std::string(std::getenv("HOME")) + "/settings";
+	for (const bool config : {false, true}) {
+		SCOPED_TRACE(config ? "settings window" : "own window");
+		test::ProcessOptions options;
+		// Without the cookie the server turns the host away.
+		options.environment = {{"DISPLAY", server.Name()},
+			{"XAUTHORITY", std::string(std::getenv("HOME")) + "/no-such-authority"}};
+		options.timeout = 20s;
+		std::vector<std::string> arguments = {test::host_binary(), "--module", kFakeSaver,
+			"--frames", "1"};
+		if (config)
+			arguments = {test::host_binary(), "--module", kFakeSaver, "--config", "--settings",
+				settings};
+		const test::ProcessResult result = test::run_process(arguments, options);
+		EXPECT_EQ(result.exitStatus, 1);
+		// The server's reason, which the X library prints itself, comes once,
+		// and then the host's own line.
+		std::vector<std::string> lines = result.ErrorLines();
+		std::erase(lines, "");
+		ASSERT_FALSE(lines.empty());
+		EXPECT_LE(lines.size(), 2u) << result.err;
+		EXPECT_EQ(lines.back(), "zidozizivaz: cannot open display " + server.Name());
+	}
+}
 
 
 TEST(X11Reliability, ALostDisplayEndsEveryKindOfRunWithOneLineAndStatusOne)
