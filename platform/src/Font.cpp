@@ -88,6 +88,26 @@ private:
 		int index = 0;
 	};
 
+	struct FontName
+	{
+		std::string family;
+		std::string style;
+	};
+
+	// Orders names and also compares them with views of a family and style,
+	// so that a lookup, which every text drawn makes, copies no string.
+	struct FontNameOrder
+	{
+		using is_transparent = void;
+		using View = std::pair<std::string_view, std::string_view>;
+
+		static View Of(const FontName& name) { return {name.family, name.style}; }
+		static View Of(const View& view) { return view; }
+
+		template<typename A, typename B>
+		bool operator()(const A& a, const B& b) const { return Of(a) < Of(b); }
+	};
+
 	FontEngine();
 	~FontEngine();
 
@@ -95,9 +115,8 @@ private:
 
 	std::mutex fLock;
 	FT_Library fLibrary = nullptr;
-	// Looked up with views of the keys (std::less<>), so that a lookup, which
-	// every text drawn makes, copies no string.
-	std::map<std::tuple<std::string, std::string>, FontFile, std::less<>> fFiles;
+	std::map<FontName, FontFile, FontNameOrder> fFiles;
+	// Looked up with references to the key's parts (std::less<>).
 	std::map<std::tuple<std::string, int, float>, FT_Face, std::less<>> fFaces;
 };
 
@@ -123,8 +142,7 @@ FontEngine::~FontEngine()
 const FontEngine::FontFile&
 FontEngine::_FileFor(const char* family, const char* style)
 {
-	const auto key = std::make_tuple(std::string_view(family), std::string_view(style));
-	if (auto found = fFiles.find(key); found != fFiles.end())
+	if (auto found = fFiles.find(FontNameOrder::View(family, style)); found != fFiles.end())
 		return found->second;
 
 	FontFile file;
@@ -145,8 +163,7 @@ FontEngine::_FileFor(const char* family, const char* style)
 		}
 		FcPatternDestroy(pattern);
 	}
-	return fFiles.emplace(std::make_tuple(std::string(family), std::string(style)), std::move(file))
-		.first->second;
+	return fFiles.emplace(FontName{family, style}, std::move(file)).first->second;
 }
 
 
