@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
 
 
 namespace {
@@ -35,6 +37,19 @@ struct Canvas
 	BBitmap bitmap;
 	std::unique_ptr<BView> view;
 };
+
+
+// The process's resident memory in kB, from /proc.
+long
+resident_kb()
+{
+	std::ifstream status("/proc/self/status");
+	for (std::string line; std::getline(status, line);) {
+		if (line.rfind("VmRSS:", 0) == 0)
+			return std::stol(line.substr(6));
+	}
+	return 0;
+}
 
 
 int32
@@ -243,4 +258,24 @@ TEST(PlatformFont, NothingIsDrawnWithoutABitmap)
 	view.DrawString("no target", BPoint(0, 20));
 	view.DrawString(nullptr, BPoint(0, 20));
 	EXPECT_EQ(view.TargetBitmap(), nullptr);
+}
+
+
+TEST(PlatformFont, SizesComeAndGoWithoutAFontFileEachAndKeepTheirMetrics)
+{
+	BFont font;
+	const float width12 = font.StringWidth("Hello");
+	font.SetSize(24);
+	const float width24 = font.StringWidth("Hello");
+	font.SetSize(12);
+	EXPECT_EQ(font.StringWidth("Hello"), width12);
+	EXPECT_GT(width24, 1.8f * width12);
+
+	// A font file opened for every size would take some 300 kB each.
+	const long before = resident_kb();
+	for (int i = 1; i <= 1000; i++) {
+		font.SetSize(12 + float(i) / 100);
+		font.StringWidth("Hello");
+	}
+	EXPECT_LT(resident_kb() - before, 64 * 1024);
 }

@@ -14,7 +14,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 
@@ -82,10 +81,15 @@ public:
 	FT_Face Face(const BFont& font);
 
 private:
+	// A font file, opened on first use and set to the size last asked for:
+	// one face per file whatever the sizes drawn, so memory stays bounded.
 	struct FontFile
 	{
 		std::string path;
 		int index = 0;
+		bool opened = false;
+		FT_Face face = nullptr;
+		FT_F26Dot6 charSize = 0;
 	};
 
 	struct FontName
@@ -111,13 +115,11 @@ private:
 	FontEngine();
 	~FontEngine();
 
-	const FontFile& _FileFor(const char* family, const char* style);
+	FontFile& _FileFor(const char* family, const char* style);
 
 	std::mutex fLock;
 	FT_Library fLibrary = nullptr;
 	std::map<FontName, FontFile, FontNameOrder> fFiles;
-	// Looked up with references to the key's parts (std::less<>).
-	std::map<std::tuple<std::string, int, float>, FT_Face, std::less<>> fFaces;
 };
 
 
@@ -130,16 +132,16 @@ FontEngine::FontEngine()
 
 FontEngine::~FontEngine()
 {
-	for (auto& [key, face] : fFaces) {
-		if (face != nullptr)
-			FT_Done_Face(face);
+	for (auto& [name, file] : fFiles) {
+		if (file.face != nullptr)
+			FT_Done_Face(file.face);
 	}
 	if (fLibrary != nullptr)
 		FT_Done_FreeType(fLibrary);
 }
 
 
-const FontEngine::FontFile&
+FontEngine::FontFile&
 FontEngine::_FileFor(const char* family, const char* style)
 {
 	if (auto found = fFiles.find(FontNameOrder::View(family, style)); found != fFiles.end())
@@ -173,25 +175,28 @@ FontEngine::Face(const BFont& font)
 	const float size = font.Size();
 	if (fLibrary == nullptr || !(size > 0 && size <= kLargestSize))
 		return nullptr;
-	const FontFile& file = _FileFor(font.Family(), font.Style());
+	FontFile& file = _FileFor(font.Family(), font.Style());
 	if (file.path.empty())
 		return nullptr;
-
-	if (auto found = fFaces.find(std::tie(file.path, file.index, size)); found != fFaces.end())
-		return found->second;
-
-	FT_Face face = nullptr;
-	if (FT_New_Face(fLibrary, file.path.c_str(), file.index, &face) != 0)
-		face = nullptr;
-	// One point is one pixel: the platform's font sizes are pixel sizes.
-	if (face != nullptr && FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(size * 64)), 72, 72)
-		!= 0) {
-		FT_Done_Face(face);
-		face = nullptr;
+	// A file that fails stays failed, so it is not tried per call.
+	if (!file.opened) {
+		file.opened = true;
+		if (FT_New_Face(fLibrary, file.path.c_str(), file.index, &file.face) != 0)
+			file.face = nullptr;
 	}
-	// A file that fails stays recorded as failed, so it is not tried per call.
-	fFaces.emplace(std::make_tuple(file.path, file.index, size), face);
-	return face;
+	if (file.face == nullptr)
+		return nullptr;
+
+	// One point is one pixel: the platform's font sizes are pixel sizes.
+	const FT_F26Dot6 charSize = FT_F26Dot6(std::lround(size * 64));
+	if (charSize != file.charSize) {
+		if (FT_Set_Char_Size(file.face, 0, charSize, 72, 72) != 0) {
+			file.charSize = 0;
+			return nullptr;
+		}
+		file.charSize = charSize;
+	}
+	return file.face;
 }
 
 
