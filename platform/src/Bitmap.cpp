@@ -71,7 +71,8 @@ BBitmap::~BBitmap()
 void
 BBitmap::AddChild(BView* view)
 {
-	if (view == nullptr || view->fBitmap == this)
+	// A view under a parent draws into its root's bitmap.
+	if (view == nullptr || view->fBitmap == this || view->fParent != nullptr)
 		return;
 	// A view draws into one bitmap at a time.
 	if (view->fBitmap != nullptr)

@@ -38,11 +38,14 @@ BView::DrawString(const char* text, BPoint where)
 	if (!(std::fabs(x) < 1 << 24 && std::fabs(y) < 1 << 24))
 		return;
 
-	// The pixels that may change, as half-open column and row ranges.
-	const int32 firstColumn = std::max(0, int32(std::ceil(clip.left)));
-	const int32 endColumn = std::min(bitmap->PixelWidth(), int32(std::floor(clip.right)) + 1);
-	const int32 firstRow = std::max(0, int32(std::ceil(clip.top)));
-	const int32 endRow = std::min(bitmap->PixelHeight(), int32(std::floor(clip.bottom)) + 1);
+	// The pixels that may change, as half-open column and row ranges; the
+	// clip's edges, of any size, are brought into the bitmap first.
+	const double columns = bitmap->PixelWidth();
+	const double rows = bitmap->PixelHeight();
+	const int32 firstColumn = int32(std::clamp(std::ceil(double(clip.left)), 0.0, columns));
+	const int32 endColumn = int32(std::clamp(std::floor(double(clip.right)) + 1, 0.0, columns));
+	const int32 firstRow = int32(std::clamp(std::ceil(double(clip.top)), 0.0, rows));
+	const int32 endRow = int32(std::clamp(std::floor(double(clip.bottom)) + 1, 0.0, rows));
 	if (firstColumn >= endColumn || firstRow >= endRow)
 		return;
 

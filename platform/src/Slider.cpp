@@ -167,7 +167,9 @@ BSlider::ValueForPoint(BPoint where) const
 	const double length = double(_BarRight()) - _BarLeft();
 	if (fMaxValue == fMinValue || length <= 0 || std::isnan(where.x))
 		return fMinValue;
-	const double share = std::clamp((where.x - double(_BarLeft())) / length, 0.0, 1.0);
+	// NaN (a point at infinity on an endless bar) counts as the low end.
+	const double offset = (where.x - double(_BarLeft())) / length;
+	const double share = offset > 0 ? std::min(offset, 1.0) : 0.0;
 	const double value = fMinValue + std::floor(share * (double(fMaxValue) - fMinValue) + 0.5);
 	return int32(std::clamp(value, double(fMinValue), double(fMaxValue)));
 }

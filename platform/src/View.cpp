@@ -77,8 +77,14 @@ BView::ResizeToPreferred()
 void
 BView::AddChild(BView* child, BView* before)
 {
-	if (child == nullptr || child == this || child->fParent != nullptr)
+	// A view has one place: under one parent or attached to one bitmap, and
+	// never under itself or its own descendants.
+	if (child == nullptr || child->fParent != nullptr || child->fBitmap != nullptr)
 		return;
+	for (const BView* view = this; view != nullptr; view = view->fParent) {
+		if (view == child)
+			return;
+	}
 	auto place = std::find(fChildren.begin(), fChildren.end(), before);
 	fChildren.insert(before != nullptr ? place : fChildren.end(), child);
 	child->fParent = this;
@@ -232,6 +238,9 @@ BView::FillRect(BRect rect, pattern p)
 	const BPoint origin = _Origin();
 	// The pixels whose centres lie inside the rectangle, edges included.
 	BRect area = rect.OffsetByCopy(origin.x, origin.y) & _Clip();
+	// Also false with a NaN edge, which must not reach the conversions.
+	if (!area.IsValid())
+		return;
 	const double columns = bitmap->PixelWidth();
 	const double rows = bitmap->PixelHeight();
 	const int32 left = int32(std::clamp(std::ceil(area.left - 0.5), 0.0, columns));
@@ -285,10 +294,15 @@ BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 		return;
 	const BPoint origin = _Origin();
 	const BRect clip = _Clip();
-	const int32 left = int32(std::floor(origin.x + where.x));
-	const int32 top = int32(std::floor(origin.y + where.y));
+	const double leftEdge = std::floor(double(origin.x) + where.x);
+	const double topEdge = std::floor(double(origin.y) + where.y);
+	// Also false for NaN; a picture placed further out covers no pixel.
+	if (!clip.IsValid() || !(std::fabs(leftEdge) < 0x1p31 && std::fabs(topEdge) < 0x1p31))
+		return;
+	const int64 left = int64(leftEdge);
+	const int64 top = int64(topEdge);
 	for (int32 row = 0; row < bitmap->PixelHeight(); row++) {
-		const int32 y = top + row;
+		const int64 y = top + row;
 		if (y < std::max(0.0f, std::ceil(clip.top)) || y > clip.bottom
 			|| y >= target->PixelHeight())
 			continue;
@@ -296,7 +310,7 @@ BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 			= static_cast<const uint32*>(bitmap->Bits()) + size_t(row) * bitmap->PixelWidth();
 		uint32* line = static_cast<uint32*>(target->Bits()) + size_t(y) * target->PixelWidth();
 		for (int32 column = 0; column < bitmap->PixelWidth(); column++) {
-			const int32 x = left + column;
+			const int64 x = left + column;
 			if (x >= 0 && x >= clip.left && x <= clip.right && x < target->PixelWidth())
 				line[x] = source[column];
 		}
@@ -357,6 +371,11 @@ BView::DrawTree()
 		fHighColor = high;
 	}
 	Draw(Bounds());
-	for (BView* child : fChildren)
-		child->DrawTree();
+	// A Draw may add, remove or delete children: those of the moment before
+	// that are still children are drawn, each once.
+	const std::vector<BView*> children = fChildren;
+	for (BView* child : children) {
+		if (std::find(fChildren.begin(), fChildren.end(), child) != fChildren.end())
+			child->DrawTree();
+	}
 }
