@@ -105,10 +105,13 @@ TEST(ReliabilityDetail, TheHostRunsAStoredDetailWithinTheMemoryItsMeshNeeds)
 		const fs::path settings = folder / ("settings" + std::to_string(detail));
 		std::ofstream(settings) << "int8 detail " << detail << "\n";
 		const fs::path output = folder / ("frames" + std::to_string(detail));
-		// One frame: the sanitizer build makes the large ones slow.
+		// One frame: the sanitizer build makes the large ones slow, so their
+		// guard is long (within the test's own limit of 300 s).
+		test::ProcessOptions options;
+		options.timeout = std::chrono::seconds(240);
 		return std::make_unique<test::Process>(std::vector<std::string>{test::host_binary(),
 			"--output", output.string(), "--frames", "1", "--size", "64x64", "--settings",
-			settings.string()});
+			settings.string()}, options);
 	};
 	auto check = [&](int detail, test::Process& process) {
 		const test::ProcessResult result = process.Wait();
