@@ -51,7 +51,8 @@ X11TestDisplay::X11TestDisplay(const std::string& name)
 		return;
 	setenv("DISPLAY", fName.c_str(), 1);
 	XSetErrorHandler(ignore_error);
-	// A busy server turns connections away with EAGAIN for a moment.
+	// A test's own connection is asked again for a moment after a refusal
+	// (errno EAGAIN), so that a passing refusal does not fail a test.
 	for (int attempt = 0; attempt < 100 && fDisplay == nullptr; attempt++) {
 		errno = 0;
 		fDisplay = XOpenDisplay(fName.c_str());
