@@ -10,6 +10,7 @@
 
 #include <Bitmap.h>
 
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 #include <cstdio>
@@ -511,6 +512,38 @@ TEST_F(X11OutputTest, FullscreenCoversTheScreenAndAsksTheWindowManager)
 	EXPECT_EQ(target->Height(), DisplayHeight(fDisplay.Get(), DefaultScreen(fDisplay.Get())));
 	EXPECT_EQ(fDisplay.AtomProperty(target->TargetWindow(), "_NET_WM_STATE"),
 		std::vector<Atom>{XInternAtom(fDisplay.Get(), "_NET_WM_STATE_FULLSCREEN", False)});
+}
+
+
+TEST_F(X11OutputTest, ThePointerIsHiddenOverAFullscreenWindowOnly)
+{
+	// The pointer's image where it is, read back: not one pixel shows.
+	const auto pointerShows = [&](Window over) {
+		XWarpPointer(fDisplay.Get(), None, over, 0, 0, 0, 0, 10, 10);
+		XSync(fDisplay.Get(), False);
+		XFixesCursorImage* image = XFixesGetCursorImage(fDisplay.Get());
+		if (image == nullptr)
+			return true;
+		bool shows = false;
+		for (int i = 0; i < image->width * image->height; i++)
+			shows = shows || (image->pixels[i] >> 24) != 0;
+		XFree(image);
+		return shows;
+	};
+	int event;
+	int error;
+	if (!XFixesQueryExtension(fDisplay.Get(), &event, &error))
+		GTEST_SKIP() << "the server cannot show the pointer's image";
+
+	for (const auto kind : {X11Placement::kOwnWindow, X11Placement::kFullscreen}) {
+		X11Placement placement;
+		placement.kind = kind;
+		std::string text;
+		auto target = X11Output::Open(placement, text);
+		ASSERT_NE(target, nullptr) << text;
+		XSync(target->XDisplay(), False);
+		EXPECT_EQ(pointerShows(target->TargetWindow()), kind == X11Placement::kOwnWindow);
+	}
 }
 
 
