@@ -232,6 +232,25 @@ TEST_F(X11OutputTest, DrawsOverTheConnectionWhenTheServerHasNoSharedMemory)
 }
 
 
+TEST_F(X11OutputTest, DrawsOverTheConnectionToADisplayNamedByAHost)
+{
+	// A display named by a host (here this machine, over TCP) gets its
+	// frames over the connection: shared memory is not tried there, and a
+	// server would not let a client over TCP attach the segment anyway.
+	X11PrivateServer server({"-listen", "tcp"});
+	ASSERT_NE(server.Name(), "") << "Xvfb did not start";
+	X11TestDisplay display("localhost" + server.Name());
+	ASSERT_TRUE(display.IsOpen()) << "no TCP connection to " << server.Name();
+	const Window window = display.CreateWindow(33, 17);
+	auto target = OpenWindowId(window);
+	ASSERT_NE(target, nullptr);
+	Show(*target, *pattern_bitmap(33, 17));
+	Show(*target, *pattern_bitmap(33, 17));
+	EXPECT_FALSE(target->UsesSharedMemory());
+	EXPECT_EQ(display.Pixels(window, 33, 17), pattern_pixels(33, 17));
+}
+
+
 TEST_F(X11OutputTest, AskOnlyForStructureAndExposureOfAWindowItWasHanded)
 {
 	const Window window = fDisplay.CreateWindow(20, 20);
