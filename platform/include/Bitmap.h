@@ -17,8 +17,10 @@ class BView;
 // trunc(bottom - top) + 1 rows. Row 0 is the top row, rows are exactly
 // BytesPerRow() = 4 * W bytes apart, and a new bitmap is all zero (black).
 //
-// A bitmap whose pixels cannot be allocated (or whose bounds are empty) has no
-// bits: Bits() is null, and every drawing into it is skipped.
+// A bitmap whose pixels cannot be allocated, whose bounds are empty (right
+// left of left, or bottom above top), or that would be wider or taller than
+// 32768 pixels or larger than INT32_MAX bytes has no bits: Bits() is null, and
+// every drawing into it is skipped.
 //
 // Views attached with AddChild draw into the bitmap's pixels: view point
 // (i, j) of a view whose frame starts at (0, 0) is column i, row j.
