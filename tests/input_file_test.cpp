@@ -1,18 +1,17 @@
 #include "input/RVFile.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <stdlib.h>
 
 
 namespace {
@@ -42,30 +41,19 @@ private:
 class NumberFile : public testing::Test
 {
 protected:
-	void SetUp() override
-	{
-		std::string pattern
-			= (std::filesystem::temp_directory_path() / "zidozizivaz-input-XXXXXX").string();
-		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-		fDirectory = pattern;
-	}
-
-	void TearDown() override
-	{
-		std::error_code ignored;
-		std::filesystem::remove_all(fDirectory, ignored);
-	}
+	void SetUp() override { ASSERT_FALSE(fFolder.Path().empty()); }
 
 	std::string Write(const std::string& content)
 	{
-		const std::string path = (fDirectory / ("numbers" + std::to_string(fCount++))).string();
-		std::ofstream(path, std::ios::binary) << content;
+		const std::string path
+			= (fFolder.Path() / ("numbers" + std::to_string(fCount++))).string();
+		test::write_file(path, content);
 		return path;
 	}
 
-	std::string Missing() const { return (fDirectory / "missing").string(); }
+	std::string Missing() const { return (fFolder.Path() / "missing").string(); }
 
-	std::filesystem::path fDirectory;
+	test::ScratchFolder fFolder{"zidozizivaz-input"};
 	int fCount = 0;
 };
 

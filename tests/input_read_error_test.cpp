@@ -3,20 +3,19 @@
 // from this program's own read(), which the C++ library's file buffer calls in
 // place of the C library's.
 #include "input/RVFile.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include <dlfcn.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,26 +54,14 @@ namespace {
 class UnreadableNumberFile : public testing::Test
 {
 protected:
-	void SetUp() override
-	{
-		std::string pattern
-			= (std::filesystem::temp_directory_path() / "zidozizivaz-input-XXXXXX").string();
-		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-		fDirectory = pattern;
-	}
-
-	void TearDown() override
-	{
-		gFailingFile = 0;
-		std::error_code ignored;
-		std::filesystem::remove_all(fDirectory, ignored);
-	}
+	void SetUp() override { ASSERT_FALSE(fFolder.Path().empty()); }
+	void TearDown() override { gFailingFile = 0; }
 
 	// A file of `content` whose reads fail after its first `readable` bytes.
 	std::string Failing(const std::string& content, size_t readable)
 	{
-		const std::string path = (fDirectory / "numbers").string();
-		std::ofstream(path, std::ios::binary) << content;
+		const std::string path = (fFolder.Path() / "numbers").string();
+		test::write_file(path, content);
 		struct stat status;
 		EXPECT_EQ(stat(path.c_str(), &status), 0);
 		gFailingFile = status.st_ino;
@@ -83,7 +70,7 @@ protected:
 		return path;
 	}
 
-	std::filesystem::path fDirectory;
+	test::ScratchFolder fFolder{"zidozizivaz-input"};
 };
 
 
@@ -100,9 +87,9 @@ Printed(const std::string& path)
 
 TEST_F(UnreadableNumberFile, ADirectoryPrintsNothingAndReadsAsZeros)
 {
-	EXPECT_EQ(Printed(fDirectory.string()), "");
+	EXPECT_EQ(Printed(fFolder.Path().string()), "");
 
-	RVFile reader(fDirectory.string().c_str());
+	RVFile reader(fFolder.Path().string().c_str());
 	EXPECT_TRUE(reader.valid);
 	EXPECT_EQ(reader.ReadInt(), 0);
 	EXPECT_EQ(reader.ReadFloat(), 0.0f);

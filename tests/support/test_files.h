@@ -14,6 +14,24 @@ std::string read_file(const std::filesystem::path& path);
 // Replaces the file with exactly these bytes.
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 
+
+// A fresh folder under the temporary directory, removed with all it holds
+// when this goes; Path() is empty when it could not be made.
+class ScratchFolder
+{
+public:
+	explicit ScratchFolder(const std::string& prefix);
+	~ScratchFolder();
+
+	ScratchFolder(const ScratchFolder&) = delete;
+	ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+	const std::filesystem::path& Path() const { return fPath; }
+
+private:
+	std::filesystem::path fPath;
+};
+
 }	// namespace test
 
 #endif
