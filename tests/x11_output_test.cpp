@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -216,38 +217,35 @@ INSTANTIATE_TEST_SUITE_P(SharedMemoryAndNot, X11OutputPresentTest, testing::Valu
 	});
 
 
-TEST_F(X11OutputTest, DrawsOverTheConnectionWhenTheServerHasNoSharedMemory)
+TEST_F(X11OutputTest, DrawsOverTheConnectionWhereSharedMemoryCannotBeUsed)
 {
-	X11PrivateServer server({"-extension", "MIT-SHM"});
-	ASSERT_NE(server.Name(), "") << "Xvfb did not start";
-	X11TestDisplay display(server.Name());
-	ASSERT_TRUE(display.IsOpen());
-	const Window window = display.CreateWindow(33, 17);
-	auto target = OpenWindowId(window);
-	ASSERT_NE(target, nullptr);
-	Show(*target, *pattern_bitmap(33, 17));
-	Show(*target, *pattern_bitmap(33, 17));
-	EXPECT_FALSE(target->UsesSharedMemory());
-	EXPECT_EQ(display.Pixels(window, 33, 17), pattern_pixels(33, 17));
-}
-
-
-TEST_F(X11OutputTest, DrawsOverTheConnectionToADisplayNamedByAHost)
-{
-	// A display named by a host (here this machine, over TCP) gets its
-	// frames over the connection: shared memory is not tried there, and a
-	// server would not let a client over TCP attach the segment anyway.
-	X11PrivateServer server({"-listen", "tcp"});
-	ASSERT_NE(server.Name(), "") << "Xvfb did not start";
-	X11TestDisplay display("localhost" + server.Name());
-	ASSERT_TRUE(display.IsOpen()) << "no TCP connection to " << server.Name();
-	const Window window = display.CreateWindow(33, 17);
-	auto target = OpenWindowId(window);
-	ASSERT_NE(target, nullptr);
-	Show(*target, *pattern_bitmap(33, 17));
-	Show(*target, *pattern_bitmap(33, 17));
-	EXPECT_FALSE(target->UsesSharedMemory());
-	EXPECT_EQ(display.Pixels(window, 33, 17), pattern_pixels(33, 17));
+	const struct
+	{
+		const char* name;
+		std::vector<std::string> serverArguments;
+		// Before the server's ":N".
+		const char* host;
+	} cases[] = {
+		{"a server without MIT-SHM", {"-extension", "MIT-SHM"}, ""},
+		// A display named by a host (here this machine, over TCP): shared
+		// memory is not tried there, and a server would not let a client
+		// over TCP attach the segment anyway.
+		{"a display named by a host", {"-listen", "tcp"}, "localhost"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		X11PrivateServer server(c.serverArguments);
+		ASSERT_NE(server.Name(), "") << "Xvfb did not start";
+		X11TestDisplay display(c.host + server.Name());
+		ASSERT_TRUE(display.IsOpen());
+		const Window window = display.CreateWindow(33, 17);
+		auto target = OpenWindowId(window);
+		ASSERT_NE(target, nullptr);
+		Show(*target, *pattern_bitmap(33, 17));
+		Show(*target, *pattern_bitmap(33, 17));
+		EXPECT_FALSE(target->UsesSharedMemory());
+		EXPECT_EQ(display.Pixels(window, 33, 17), pattern_pixels(33, 17));
+	}
 }
 
 
