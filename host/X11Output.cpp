@@ -323,7 +323,9 @@ X11Output::_Wait(const Clock::time_point* deadline)
 {
 	Display* x = fDisplay.get();
 	XFlush(x);
-	if (XPending(x) > 0) {
+	// Reading the connection may have brought events, and errors, which
+	// come with no event and leave nothing more to wait for on it.
+	if (XPending(x) > 0 || fWatch.Failure()[0] != '\0' || fWatch.WindowLost()) {
 		_HandleQueued();
 		return;
 	}
