@@ -66,6 +66,10 @@ TEST(CommandLine, DefaultsAndModes)
 	EXPECT_EQ(output.outputDir, "out/frames");
 	EXPECT_TRUE(output.Headless());
 	EXPECT_EQ(output.FrameSizeOrDefault(), (host::FrameSize{16384, 1}));
+	host::Options tall;
+	ASSERT_TRUE(parse({"--headless", "--size=1x16384", "-delay", "0"}, tall, error)) << error;
+	EXPECT_EQ(tall.FrameSizeOrDefault(), (host::FrameSize{1, 16384}));
+	EXPECT_EQ(tall.delay, 0);
 
 	host::Options config;
 	ASSERT_TRUE(parse({"--config", "--screenshot", "panel.png"}, config, error)) << error;

@@ -5,6 +5,7 @@
 
 #include "tests/support/host_png.h"
 #include "tests/support/host_process.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,16 @@ TEST(PngWriter, WritesEightBitRgbThatReadsBackExactly)
 	ASSERT_EQ(image.height, 3);
 	for (int i = 0; i < 7 * 3; i++)
 		EXPECT_EQ(image.pixels[i], pixels[i]) << i;
+
+	// The zlib stream of the first data chunk: deflate, compressed (its
+	// first block is not a stored one) at the fastest level (FLEVEL 0,
+	// which levels 0 and 1 write).
+	const std::string bytes = test::read_file(path);
+	const size_t data = bytes.find("IDAT");
+	ASSERT_NE(data, std::string::npos);
+	EXPECT_EQ(uint8_t(bytes[data + 4]) & 0x0f, 8);
+	EXPECT_EQ(uint8_t(bytes[data + 5]) >> 6, 0);
+	EXPECT_NE((uint8_t(bytes[data + 6]) >> 1) & 3, 0);
 }
 
 

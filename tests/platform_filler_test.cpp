@@ -482,6 +482,61 @@ TEST(FillTriangle, DrawsAtTheViewsOriginClippedToTheView)
 }
 
 
+TEST(FillTriangle, ClipsToTheBitmapUnderALargerViewAndToAFractionalFrame)
+{
+	struct Case
+	{
+		const char* name;
+		BRect frame;
+		// The pixel columns and rows the view may write.
+		int32 left, top, right, bottom;
+		BPoint a, b, c;
+	};
+	// The canvas's own view is the bitmap's size: a second root view, or a
+	// child of it, is the one drawing here. The triangles reach over the
+	// edges under test and leave the pixels beyond them (the first of the
+	// next row for the right edge) to the background.
+	const Case cases[] = {
+		{"a root view larger than its bitmap", BRect(0, 0, 80, 80), 0, 0, 40, 32,
+			BPoint(20, -9), BPoint(90, -9), BPoint(90, 90)},
+		{"a child at a fractional place", BRect(2.5f, 1.5f, 30, 20.5f), 3, 2, 30, 20,
+			BPoint(-9, -9), BPoint(90, -9), BPoint(-9, 90)},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		Canvas canvas(41, 33);
+		canvas.Paint();
+		BView* view = new BView(c.frame, "drawing", B_FOLLOW_LEFT | B_FOLLOW_TOP, 0);
+		std::unique_ptr<BView> root;
+		if (c.frame.right > 40) {
+			canvas.Bitmap().RemoveChild(&canvas.View());
+			root.reset(view);
+			canvas.Bitmap().AddChild(view);
+		} else
+			canvas.View().AddChild(view);
+		view->SetHighColor(kColor);
+		view->FillTriangle(c.a, c.b, c.c);
+
+		const BPoint origin(c.frame.left, c.frame.top);
+		const auto triangle = reference::Prepare(c.a + origin, c.b + origin, c.c + origin);
+		ASSERT_TRUE(triangle);
+		for (int32 row = 0; row < canvas.Height(); row++) {
+			for (int32 column = 0; column < canvas.Width(); column++) {
+				const bool inside = column >= c.left && column <= c.right && row >= c.top
+					&& row <= c.bottom && triangle->Covers(column, row);
+				EXPECT_EQ(canvas.Pixel(column, row),
+					inside ? kWord : Canvas::Background(row * canvas.Width() + column))
+					<< column << ", " << row;
+			}
+		}
+		if (root != nullptr) {
+			canvas.Bitmap().RemoveChild(view);
+			canvas.Bitmap().AddChild(&canvas.View());
+		}
+	}
+}
+
+
 TEST(FillTriangle, DrawsNothingWithoutABitmap)
 {
 	BView view(BRect(0, 0, 9, 9), nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);

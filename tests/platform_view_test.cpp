@@ -112,6 +112,22 @@ TEST(PlatformView, ADrawThatChangesTheChildrenDrawsTheRemainingOnesOnce)
 }
 
 
+TEST(PlatformView, ChildrenKeepTheOrderTheyWereAddedInBeforeASiblingOrAtTheEnd)
+{
+	Tree tree;
+	HookView* d = new HookView("d", tree.log);
+	HookView* e = new HookView("e", tree.log);
+	tree.root.AddChild(d, tree.children[0]);
+	// Before a view that is not a child: at the end.
+	BView stranger(BRect(0, 0, 1, 1), "stranger", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
+	tree.root.AddChild(e, &stranger);
+	tree.root.DrawTree();
+	EXPECT_EQ(tree.log, (std::vector<std::string>{"root", "d", "a", "b", "c", "e"}));
+	EXPECT_EQ(tree.root.ChildAt(0), d);
+	EXPECT_EQ(tree.root.ChildAt(4), e);
+}
+
+
 TEST(PlatformView, AViewHasOnePlaceAndTheTreeNoLoop)
 {
 	std::vector<std::string> log;

@@ -151,6 +151,14 @@ TEST(Buffer, ProjectsModelPointsOntoTruncatedPixelPositions)
 			= c.drawn ? PixelSet{{c.column, c.row}} : PixelSet{};
 		EXPECT_EQ(SetPixels(buffer), expected);
 	}
+
+	// An odd size: its centre is the whole half, width div 2 and height
+	// div 2, not a pixel and a half.
+	RVBuffer odd(BRect(0, 0, 100, 10), 1);
+	RVTriangle triangle = Triangle(RVVertex(0.5f, 0.5f, 0), RVVertex(0.5f, 0.5f, 0),
+		RVVertex(0.5f, 0.5f, 0));
+	odd.DrawDot(triangle);
+	EXPECT_EQ(SetPixels(odd), (PixelSet{{50, 5}}));
 }
 
 
