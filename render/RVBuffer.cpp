@@ -48,6 +48,15 @@ project(const RVBuffer& buffer, const RVVertex& point, int& column, int& row)
 }
 
 
+// The B_RGB32 word of a colour: blue in the low byte, then green, then red,
+// the top byte 0.
+uint32
+pixel_of(rgb_color color)
+{
+	return uint32(color.red) << 16 | uint32(color.green) << 8 | uint32(color.blue);
+}
+
+
 // The buffer's pixels as its own operations see them: width x height pixels,
 // never more than the bitmap holds, rows BytesPerRow apart.
 class PixelArea
@@ -57,9 +66,13 @@ public:
 		:
 		fBits(static_cast<uint32*>(buffer.Bits())),
 		fWordsPerRow(buffer.BytesPerRow() / 4),
-		fColumns(fBits != nullptr ? std::min(buffer.width, buffer.PixelWidth()) : 0),
-		fRows(fBits != nullptr ? std::min(buffer.height, buffer.PixelHeight()) : 0)
+		fColumns(0),
+		fRows(0)
 	{
+		if (fBits == nullptr || fWordsPerRow <= 0)
+			return;
+		fColumns = std::min<int64>(buffer.width, fWordsPerRow);
+		fRows = std::min<int64>(buffer.height, buffer.BitsLength() / buffer.BytesPerRow());
 	}
 
 	int64 Columns() const { return fColumns; }
@@ -111,16 +124,21 @@ struct LineWalk
 		if (first > last)
 			return;
 
-		// The minor offset and the error term at step `first`. The products
-		// reach 2^66 for lines across the whole 32-bit range, hence 128 bits.
-		const __int128 numerator = __int128(2 * minorDelta) * first - majorDelta;
-		const __int128 divisor = 2 * majorDelta;
-		__int128 offset = numerator / divisor;
-		if (offset * divisor < numerator)
-			offset++;
-		int64 error = int64(__int128(2 * minorDelta) * (first + 1) - majorDelta
-			- divisor * offset);
-		int64 minor = minor0 + minorSign * int64(offset);
+		// The minor offset at step `first` is
+		//   ceil((2 minorDelta first - majorDelta) / (2 majorDelta))
+		//     = q + (2 r > majorDelta ? 1 : 0)
+		// with q and r the quotient and remainder of minorDelta first by
+		// majorDelta. That product stays below 2^64 for any two 32-bit end
+		// points, so unsigned 64 bits hold it exactly.
+		const uint64 product = uint64(minorDelta) * uint64(first);
+		const int64 quotient = int64(product / uint64(majorDelta));
+		const int64 remainder = int64(product % uint64(majorDelta));
+		const bool roundsUp = 2 * remainder > majorDelta;
+		// The error term after step `first`, 2 minorDelta (first + 1)
+		// - majorDelta - 2 majorDelta offset, with the large parts cancelled.
+		int64 error = 2 * remainder + 2 * minorDelta - majorDelta
+			- (roundsUp ? 2 * majorDelta : 0);
+		int64 minor = minor0 + minorSign * (quotient + (roundsUp ? 1 : 0));
 
 		for (int64 k = first; k <= last; k++) {
 			plot(major0 + majorSign * k, minor);
@@ -213,7 +231,7 @@ void
 RVBuffer::DrawDot(RVTriangle& triangle)
 {
 	PixelArea area(*this);
-	const uint32 word = pixel_word(triangle.color);
+	const uint32 word = pixel_of(triangle.color);
 	for (const RVVertex& corner : triangle.vertex) {
 		int column;
 		int row;
@@ -230,7 +248,7 @@ RVBuffer::DrawDot(float x, float y, float, rgb_color color)
 	int row;
 	if (truncate_to_int(double(width / 2) + x, column)
 		&& truncate_to_int(double(height / 2) + y, row))
-		PixelArea(*this).Plot(column, row, pixel_word(color));
+		PixelArea(*this).Plot(column, row, pixel_of(color));
 }
 
 
@@ -259,7 +277,7 @@ RVBuffer::Line(int x0, int y0, int x1, int y1, rgb_color color)
 	const int64 ay = dy < 0 ? -dy : dy;
 
 	PixelArea area(*this);
-	const uint32 word = pixel_word(color);
+	const uint32 word = pixel_of(color);
 	area.Plot(x0, y0, word);
 	if (ay > ax) {
 		const LineWalk walk = {y0, sy, ay, x0, sx, ax};
