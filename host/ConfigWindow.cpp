@@ -183,6 +183,17 @@ ConfigPanel::Close()
 }
 
 
+bool
+ConfigPanel::SaveAndClose(BMessage& state)
+{
+	if (!fOpen)
+		return false;
+	const bool keep = fSaver.SaveState(&state) == B_OK;
+	Close();
+	return keep;
+}
+
+
 void
 ConfigPanel::Draw()
 {
@@ -504,12 +515,11 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 			outcome = Outcome::kStopped;
 	}
 
-	panel.Close();
-	if (outcome != Outcome::kClosed)
-		return 0;
 	BMessage state;
-	if (saver.SaveState(&state) != B_OK)
+	if (outcome != Outcome::kClosed || !panel.SaveAndClose(state)) {
+		panel.Close();
 		return 0;
+	}
 	return store.Save(state, error) ? 0 : 1;
 }
 

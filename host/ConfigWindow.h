@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+class BMessage;
 class BScreenSaver;
 
 
@@ -67,6 +68,11 @@ public:
 
 	// Ends the panel and the preview; later calls do nothing.
 	void Close();
+	// A close by the user, in the order of the platform's preferences:
+	// SaveState into `state` while the panel is still attached, then Close.
+	// True when the saver gave B_OK, that is, has a state to keep. After a
+	// Close, nothing is saved.
+	bool SaveAndClose(BMessage& state);
 
 private:
 	BPoint _InView(const BView* view, BPoint where) const;
@@ -90,8 +96,8 @@ private:
 bool write_config_screenshot(BScreenSaver& saver, const std::string& path, std::string& error);
 
 // Shows the window on the display named by DISPLAY until it is closed. A
-// close (the close box, or Escape) calls StopConfig, then SaveState on an
-// empty message, and saves that message in `store` when SaveState returns
+// close (the close box, or Escape) calls SaveState on an empty message, then
+// StopConfig, and saves that message in `store` when SaveState returned
 // B_OK. A window destroyed by someone else, or a stop through `stopFd` (see
 // StopSignal.h; -1 for none), ends without saving. Returns the exit status:
 // 0, or 1 with one line in `error` (no display, an unusable visual, the

@@ -162,6 +162,8 @@ ZIDoziziZivaz::SaveState(BMessage* into) const
 	// Nowhere to save to: nothing is kept.
 	if (into == nullptr)
 		return B_BAD_VALUE;
-	into->AddInt8("detail", detail);
+	// The preferences save while the panel is still open, before StopConfig
+	// takes the slider's value, so an open panel's slider is what counts.
+	into->AddInt8("detail", slider != nullptr ? int8(slider->Value()) : detail);
 	return B_OK;
 }

@@ -1,5 +1,5 @@
 // The settings window's content without a display: the order of the saver's
-// panel hooks, the preview note, and how pointer and keys reach the views.
+// panel hooks (a close saves first), the preview note, and how pointer and keys reach the views.
 #include "host/ConfigWindow.h"
 
 #include "tests/support/host_png.h"
@@ -89,8 +89,17 @@ public:
 
 	void StopConfig() override { log.push_back("StopConfig"); }
 
-	std::vector<std::string> log;
+	status_t SaveState(BMessage* into) const override
+	{
+		// The panel's views are still there to be read.
+		log.push_back("SaveState, panel " + std::to_string(probe->Parent() != nullptr));
+		into->AddInt8("detail", 4);
+		return saveResult;
+	}
+
+	mutable std::vector<std::string> log;
 	std::vector<std::string> events;
+	status_t saveResult = B_OK;
 	BRect previewBounds;
 	BRect panelBounds;
 	Probe* probe = nullptr;
@@ -127,6 +136,33 @@ TEST(HostConfigPanel, PanelFirstThenThePreviewRequestThenStopConfigOnce)
 	}
 	// The destructor does not close a second time.
 	EXPECT_EQ(saver.log.size(), 3u);
+}
+
+
+TEST(HostConfigPanel, AUsersCloseSavesWithThePanelOpenThenStopsConfigAndThePreview)
+{
+	// The order of the platform's preferences: SaveState, StopConfig, StopSaver.
+	FakeSaver saver(true);
+	host::ConfigPanel panel(saver);
+	BMessage state;
+	EXPECT_TRUE(panel.SaveAndClose(state));
+	EXPECT_EQ(saver.log, (std::vector<std::string>{"StartConfig", "StartSaver preview",
+							 "SaveState, panel 1", "StopConfig", "StopSaver"}));
+	int8 detail = 0;
+	EXPECT_EQ(state.FindInt8("detail", &detail), B_OK);
+	EXPECT_EQ(detail, 4);
+	// Once closed, nothing more is saved or stopped.
+	BMessage again;
+	EXPECT_FALSE(panel.SaveAndClose(again));
+	EXPECT_TRUE(again.IsEmpty());
+	EXPECT_EQ(saver.log.size(), 5u);
+
+	// A saver with nothing to keep still gets its panel closed.
+	FakeSaver nothing;
+	nothing.saveResult = B_ERROR;
+	host::ConfigPanel other(nothing);
+	EXPECT_FALSE(other.SaveAndClose(state));
+	EXPECT_EQ(nothing.log.back(), "StopConfig");
 }
 
 

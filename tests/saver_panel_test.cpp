@@ -159,19 +159,41 @@ TEST(SaverPanel, TheSliderShowsTheStoredDetailInsideItsRange)
 }
 
 
-TEST(SaverPanel, StopConfigTakesTheSlidersValueAndSaveStateWritesIt)
+TEST(SaverPanel, SaveStateWhileThePanelIsOpenWritesTheSlidersValue)
 {
 	auto saver = make_saver();
 	auto view = make_panel_view();
 	saver->StartConfig(view.get());
 	saver->slider->SetValue(8);
 
-	// While the panel is open the saved value is the earlier one.
-	BMessage early;
-	EXPECT_EQ(saver->SaveState(&early), B_OK);
+	// The preferences' order: SaveState with the panel still open, then
+	// StopConfig.
+	BMessage state;
+	EXPECT_EQ(saver->SaveState(&state), B_OK);
 	int8 value = 0;
-	EXPECT_EQ(early.FindInt8("detail", &value), B_OK);
-	EXPECT_EQ(value, 5);
+	EXPECT_EQ(state.FindInt8("detail", &value), B_OK);
+	EXPECT_EQ(value, 8);
+	// Saving takes nothing from the panel: the run's detail stays until
+	// StopConfig.
+	EXPECT_EQ(saver->detail, 5);
+	EXPECT_EQ(state.CountNames(), 1);
+
+	saver->StopConfig();
+	EXPECT_EQ(saver->detail, 8);
+	BMessage after;
+	EXPECT_EQ(saver->SaveState(&after), B_OK);
+	EXPECT_EQ(after.FindInt8("detail", &value), B_OK);
+	EXPECT_EQ(value, 8);
+}
+
+
+TEST(SaverPanel, StopConfigTakesTheSlidersValueAndSaveStateWritesIt)
+{
+	auto saver = make_saver();
+	auto view = make_panel_view();
+	saver->StartConfig(view.get());
+	saver->slider->SetValue(8);
+	int8 value = 0;
 
 	saver->StopConfig();
 	EXPECT_EQ(saver->detail, 8);
