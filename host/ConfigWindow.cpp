@@ -8,6 +8,9 @@
 #include <Message.h>
 #include <ScreenSaver.h>
 
+#include <BitmapPrivate.h>
+#include <ViewPrivate.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -23,6 +26,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+
+
+using BPrivate::ViewPrivate;
 
 
 namespace host {
@@ -197,7 +203,7 @@ ConfigPanel::SaveAndClose(BMessage& state)
 void
 ConfigPanel::Draw()
 {
-	fRoot->DrawTree();
+	ViewPrivate::DrawTree(*fRoot);
 	if (fPreviewRuns)
 		fSaver.Draw(fPreview, fPreviewFrame++);
 }
@@ -230,7 +236,7 @@ ConfigPanel::MouseDown(BPoint where)
 {
 	if (!fOpen)
 		return;
-	BView* view = fRoot->ViewAt(where);
+	BView* view = ViewPrivate::ViewAt(*fRoot, where);
 	if (view == nullptr)
 		return;
 	if ((view->Flags() & B_NAVIGABLE) != 0)

@@ -1,15 +1,22 @@
 #include "host/FrameRunner.h"
 
 #include "host/FpsMeter.h"
+#include "host/StatusName.h"
 
 #include <Bitmap.h>
 #include <View.h>
+
+#include <BitmapPresenter.h>
+#include <ViewPrivate.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+
+
+using BPrivate::ViewPrivate;
 
 
 namespace host {
@@ -125,8 +132,7 @@ run_saver(BScreenSaver& saver, FrameTarget& target, const RunOptions& options,
 	std::string& error)
 {
 	if (const status_t status = saver.InitCheck(); status != B_OK) {
-		error = "the saver could not be set up (InitCheck returned " + std::to_string(status)
-			+ ")";
+		error = "the saver could not be set up (InitCheck returned " + status_name(status) + ")";
 		return RunStatus::kInitFailed;
 	}
 	if (options.delay)
@@ -138,11 +144,10 @@ run_saver(BScreenSaver& saver, FrameTarget& target, const RunOptions& options,
 	Clock::time_point deadline = Clock::now();
 	FpsMeter meter(deadline);
 	HostPresenter presenter(target, options.fps ? &meter : nullptr);
-	view.SetPresenter(&presenter);
+	ViewPrivate::SetPresenter(view, &presenter);
 
 	if (const status_t status = saver.StartSaver(&view, false); status != B_OK) {
-		error = "the saver declined to run (StartSaver returned " + std::to_string(status)
-			+ ")";
+		error = "the saver declined to run (StartSaver returned " + status_name(status) + ")";
 		return RunStatus::kStartFailed;
 	}
 

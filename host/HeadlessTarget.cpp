@@ -5,11 +5,16 @@
 #include <Bitmap.h>
 #include <View.h>
 
+#include <BitmapPrivate.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include <sys/stat.h>
+
+
+using BPrivate::BitmapPrivate;
 
 
 namespace host {
@@ -69,8 +74,8 @@ HeadlessTarget::Present(const BBitmap& bitmap, BPoint where)
 		return;
 
 	const BBitmap* picture = &bitmap;
-	if (bitmap.PixelWidth() != fSize.width || bitmap.PixelHeight() != fSize.height
-		|| where != BPoint(0, 0)) {
+	if (BitmapPrivate::PixelWidth(bitmap) != fSize.width
+		|| BitmapPrivate::PixelHeight(bitmap) != fSize.height || where != BPoint(0, 0)) {
 		const BRect bounds(0, 0, float(fSize.width - 1), float(fSize.height - 1));
 		if (fFrame == nullptr)
 			fFrame = std::make_unique<BBitmap>(bounds, B_RGB32, true);

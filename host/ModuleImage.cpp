@@ -139,11 +139,11 @@ ModuleImage::Load(const std::string& path, std::string& error)
 		return nullptr;
 	}
 	return std::unique_ptr<ModuleImage>(new ModuleImage(path, handle,
-		reinterpret_cast<instantiate_screen_saver_func>(symbol)));
+		reinterpret_cast<SaverFactory>(symbol)));
 }
 
 
-ModuleImage::ModuleImage(std::string path, void* handle, instantiate_screen_saver_func factory)
+ModuleImage::ModuleImage(std::string path, void* handle, SaverFactory factory)
 	:
 	fPath(std::move(path)),
 	fHandle(handle),

@@ -14,6 +14,9 @@ namespace host {
 // passes it on to BScreenSaver.
 inline constexpr image_id kModuleImageId = 1;
 
+// The type of a module's exported instantiate_screen_saver.
+using SaverFactory = decltype(&instantiate_screen_saver);
+
 
 // Owns one dlopen()ed module (RTLD_NOW | RTLD_LOCAL) and closes it on
 // destruction. Everything whose code lives in the image (the saver, the
@@ -33,14 +36,14 @@ public:
 	ModuleImage& operator=(const ModuleImage&) = delete;
 
 	const std::string& Path() const { return fPath; }
-	instantiate_screen_saver_func Factory() const { return fFactory; }
+	SaverFactory Factory() const { return fFactory; }
 
 private:
-	ModuleImage(std::string path, void* handle, instantiate_screen_saver_func factory);
+	ModuleImage(std::string path, void* handle, SaverFactory factory);
 
 	std::string fPath;
 	void* fHandle;
-	instantiate_screen_saver_func fFactory;
+	SaverFactory fFactory;
 };
 
 

@@ -2,6 +2,8 @@
 
 #include <Bitmap.h>
 
+#include <BitmapPrivate.h>
+
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -12,6 +14,9 @@
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+
+using BPrivate::BitmapPrivate;
 
 
 namespace host {
@@ -59,8 +64,8 @@ encode(FILE* file, const BBitmap& bitmap, png_bytep row, PngFailure& failure)
 		return false;
 	}
 
-	const png_uint_32 width = png_uint_32(bitmap.PixelWidth());
-	const png_uint_32 height = png_uint_32(bitmap.PixelHeight());
+	const png_uint_32 width = png_uint_32(BitmapPrivate::PixelWidth(bitmap));
+	const png_uint_32 height = png_uint_32(BitmapPrivate::PixelHeight(bitmap));
 	png_init_io(png, file);
 	png_set_compression_level(png, 1);
 	png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -119,7 +124,7 @@ write_png(const std::string& path, const BBitmap& bitmap, std::string& error)
 	FILE* file = fdopen(descriptor, "wb");
 	if (file == nullptr)
 		return refuse(errno);
-	std::vector<png_byte> row(size_t(bitmap.PixelWidth()) * 3);
+	std::vector<png_byte> row(size_t(BitmapPrivate::PixelWidth(bitmap)) * 3);
 	PngFailure failure = {};
 	errno = 0;
 	bool written = encode(file, bitmap, row.data(), failure);

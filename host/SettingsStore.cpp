@@ -330,7 +330,7 @@ format_settings(const BMessage& message, std::string& text, std::string& error)
 {
 	text.clear();
 	for (int32 index = 0;; index++) {
-		const char* name;
+		char* name;
 		type_code type;
 		int32 count;
 		if (message.GetInfo(B_ANY_TYPE, index, &name, &type, &count) != B_OK)

@@ -2,12 +2,17 @@
 
 #include <Bitmap.h>
 
+#include <BitmapPrivate.h>
+
 #include <bit>
 #include <cstring>
 #include <new>
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
+
+
+using BPrivate::BitmapPrivate;
 
 
 namespace host {
@@ -243,8 +248,10 @@ X11Image::Present(const BBitmap& bitmap, int x, int y)
 {
 	if (!bitmap.IsValid())
 		return false;
-	if (fImage == nullptr || bitmap.PixelWidth() != fWidth || bitmap.PixelHeight() != fHeight) {
-		if (!_Create(bitmap.PixelWidth(), bitmap.PixelHeight()))
+	const int32 width = BitmapPrivate::PixelWidth(bitmap);
+	const int32 height = BitmapPrivate::PixelHeight(bitmap);
+	if (fImage == nullptr || width != fWidth || height != fHeight) {
+		if (!_Create(width, height))
 			return false;
 	}
 	_Copy(bitmap);

@@ -5,6 +5,8 @@
 
 #include <Bitmap.h>
 
+#include <BitmapPrivate.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -17,6 +19,9 @@
 
 #include <poll.h>
 #include <unistd.h>
+
+
+using BPrivate::BitmapPrivate;
 
 
 namespace host {
@@ -275,8 +280,9 @@ X11Output::Present(const BBitmap& bitmap, BPoint where)
 		return;
 	}
 	if (!fImage->Present(bitmap, pixel_position(where.x), pixel_position(where.y))) {
-		fFailure = "cannot make an image of " + std::to_string(bitmap.PixelWidth()) + "x"
-			+ std::to_string(bitmap.PixelHeight()) + " pixels for display "
+		fFailure = "cannot make an image of "
+			+ std::to_string(BitmapPrivate::PixelWidth(bitmap)) + "x"
+			+ std::to_string(BitmapPrivate::PixelHeight(bitmap)) + " pixels for display "
 			+ DisplayString(fDisplay.get());
 		return;
 	}

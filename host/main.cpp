@@ -5,6 +5,7 @@
 #include "host/HeadlessTarget.h"
 #include "host/ModuleImage.h"
 #include "host/SettingsStore.h"
+#include "host/StatusName.h"
 #include "host/StopSignal.h"
 #include "host/X11Target.h"
 
@@ -64,8 +65,12 @@ run_config(const host::Options& options, const host::ModuleImage& image, BMessag
 		return fail(error);
 	std::unique_ptr<BScreenSaver, SaverDeleter> saver(
 		image.Factory()(&settings, host::kModuleImageId));
-	if (saver == nullptr || saver->InitCheck() != B_OK)
+	if (saver == nullptr)
 		return fail("the module " + image.Path() + " made no saver");
+	if (const status_t status = saver->InitCheck(); status != B_OK) {
+		return fail("the saver could not be set up (InitCheck returned "
+			+ host::status_name(status) + ")");
+	}
 	const bool done = options.screenshot
 		? host::write_config_screenshot(*saver, *options.screenshot, error)
 		: host::run_config_window(*saver, host::SettingsStore(settingsPath), stopFd, error) == 0;

@@ -357,8 +357,12 @@ RVBuffer::DrawFlat(RVTriangle& triangle)
 void
 RVBuffer::MakeReady()
 {
-	RemoveChild(drawingView);
 	if (drawingView != nullptr) {
+		// The platform may carry out the view's drawing later; the pixels
+		// are all there only once the view is synced, and it must still be
+		// attached for that.
+		drawingView->Sync();
+		RemoveChild(drawingView);
 		delete drawingView;
 		Unlock();
 	}

@@ -8,11 +8,16 @@
 #include <ScreenSaver.h>
 #include <Slider.h>
 
+#include <BitmapPrivate.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+
+using BPrivate::BitmapPrivate;
 
 
 namespace {
@@ -112,7 +117,7 @@ private:
 uint32
 pixel(const BBitmap& bitmap, int32 x, int32 y)
 {
-	return static_cast<const uint32*>(bitmap.Bits())[y * bitmap.PixelWidth() + x];
+	return static_cast<const uint32*>(bitmap.Bits())[y * BitmapPrivate::PixelWidth(bitmap) + x];
 }
 
 } // namespace

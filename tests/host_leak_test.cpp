@@ -16,10 +16,15 @@
 #include <Slider.h>
 #include <View.h>
 
+#include <BitmapPrivate.h>
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+
+using BPrivate::BitmapPrivate;
 
 
 namespace {
@@ -62,8 +67,8 @@ public:
 	void Present(const BBitmap& bitmap, BPoint where) override
 	{
 		fPresented++;
-		if (bitmap.PixelWidth() != Width() || bitmap.PixelHeight() != Height()
-			|| where != BPoint(0, 0))
+		if (BitmapPrivate::PixelWidth(bitmap) != Width()
+			|| BitmapPrivate::PixelHeight(bitmap) != Height() || where != BPoint(0, 0))
 			fMismatches++;
 	}
 

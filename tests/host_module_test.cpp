@@ -198,8 +198,8 @@ TEST(HostProgram, SaverThatFailsToSetUpOrStartEndsWithStatusOne)
 		const char* said;
 		const char* log;
 	} cases[] = {
-		{"init-fail", "InitCheck", "create image=1 detail=none\ndestroyed\n"},
-		{"start-fail", "StartSaver",
+		{"init-fail", "InitCheck returned B_ERROR", "create image=1 detail=none\ndestroyed\n"},
+		{"start-fail", "StartSaver returned B_ERROR",
 			"create image=1 detail=none\nstart 32x24 preview=0 tick=50000\ndestroyed\n"},
 		{"no-saver", "no saver", ""},
 	};

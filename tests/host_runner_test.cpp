@@ -10,6 +10,8 @@
 #include <ScreenSaver.h>
 #include <View.h>
 
+#include <BitmapPrivate.h>
+
 #include <algorithm>
 #include <csignal>
 #include <functional>
@@ -17,6 +19,9 @@
 #include <vector>
 
 #include <unistd.h>
+
+
+using BPrivate::BitmapPrivate;
 
 using namespace std::chrono_literals;
 
@@ -89,7 +94,8 @@ public:
 
 	void Present(const BBitmap& bitmap, BPoint where) override
 	{
-		presented.push_back({bitmap.PixelWidth(), bitmap.PixelHeight()});
+		presented.push_back(
+			{BitmapPrivate::PixelWidth(bitmap), BitmapPrivate::PixelHeight(bitmap)});
 		EXPECT_EQ(where, BPoint(0, 0));
 	}
 
@@ -177,14 +183,17 @@ TEST(FrameRunner, FailedInitCheckOrStartSaverDrawsNothing)
 	for (const bool initFails : {true, false}) {
 		std::vector<std::string> log;
 		RecordingSaver saver(log);
-		(initFails ? saver.initStatus : saver.startStatus) = B_ERROR;
+		(initFails ? saver.initStatus : saver.startStatus) = initFails ? B_NO_MEMORY : B_ERROR;
 		ScriptedTarget target;
 		std::string error;
 		const host::RunStatus status = host::run_saver(saver, target, frames(5), error);
 		EXPECT_EQ(status,
 			initFails ? host::RunStatus::kInitFailed : host::RunStatus::kStartFailed);
 		EXPECT_EQ(host::exit_status(status), 1);
-		EXPECT_NE(error.find(initFails ? "InitCheck" : "StartSaver"), std::string::npos);
+		// The status by its platform name.
+		EXPECT_EQ(error,
+			initFails ? "the saver could not be set up (InitCheck returned B_NO_MEMORY)"
+					  : "the saver declined to run (StartSaver returned B_ERROR)");
 		// No StopSaver for a saver that did not start.
 		const std::vector<std::string> expected = initFails
 			? std::vector<std::string>{"init"}

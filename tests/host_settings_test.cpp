@@ -99,7 +99,7 @@ TEST(SettingsFormat, ReadsEveryTypeCommentsAndBlankLines)
 	EXPECT_EQ(std::bit_cast<uint32>(scale), std::bit_cast<uint32>(0.100000001f));
 	EXPECT_EQ(message.FindString("title", &title), B_OK);
 	EXPECT_STREQ(title, "a \"quoted\" \\ text");
-	EXPECT_EQ(message.CountNames(), 6);
+	EXPECT_EQ(message.CountNames(B_ANY_TYPE), 6);
 }
 
 

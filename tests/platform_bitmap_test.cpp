@@ -2,11 +2,18 @@
 #include <Bitmap.h>
 #include <View.h>
 
+#include <BitmapPrivate.h>
+#include <ViewPrivate.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+
+
+using BPrivate::BitmapPrivate;
+using BPrivate::ViewPrivate;
 
 
 namespace {
@@ -43,8 +50,8 @@ TEST(Bitmap, HasTruncatedExtentPlusOnePixelsInRowsOfFourBytesEach)
 		SCOPED_TRACE(testing::Message() << c.bounds.left << " " << c.bounds.top << " "
 										<< c.bounds.right << " " << c.bounds.bottom);
 		ASSERT_NE(bitmap.Bits(), nullptr);
-		EXPECT_EQ(bitmap.PixelWidth(), c.columns);
-		EXPECT_EQ(bitmap.PixelHeight(), c.rows);
+		EXPECT_EQ(BitmapPrivate::PixelWidth(bitmap), c.columns);
+		EXPECT_EQ(BitmapPrivate::PixelHeight(bitmap), c.rows);
 		EXPECT_EQ(bitmap.BytesPerRow(), 4 * c.columns);
 		EXPECT_EQ(bitmap.BitsLength(), 4 * c.columns * c.rows);
 		EXPECT_EQ(bitmap.Bounds(), c.bounds);
@@ -101,7 +108,7 @@ TEST(Bitmap, AttachesAndDetachesViews)
 	auto view = std::unique_ptr<BView>(NewView(bitmap.Bounds()));
 	BView* child = NewView(BRect(2, 2, 5, 5));
 	view->AddChild(child);
-	EXPECT_EQ(view->TargetBitmap(), nullptr);
+	EXPECT_EQ(ViewPrivate::TargetBitmap(*view), nullptr);
 	EXPECT_FALSE(bitmap.RemoveChild(view.get()));
 
 	bitmap.AddChild(view.get());
@@ -109,12 +116,12 @@ TEST(Bitmap, AttachesAndDetachesViews)
 	EXPECT_EQ(bitmap.CountChildren(), 1);
 	EXPECT_EQ(bitmap.ChildAt(0), view.get());
 	EXPECT_EQ(bitmap.ChildAt(1), nullptr);
-	EXPECT_EQ(view->TargetBitmap(), &bitmap);
-	EXPECT_EQ(child->TargetBitmap(), &bitmap);
+	EXPECT_EQ(ViewPrivate::TargetBitmap(*view), &bitmap);
+	EXPECT_EQ(ViewPrivate::TargetBitmap(*child), &bitmap);
 
 	EXPECT_TRUE(bitmap.RemoveChild(view.get()));
 	EXPECT_EQ(bitmap.CountChildren(), 0);
-	EXPECT_EQ(child->TargetBitmap(), nullptr);
+	EXPECT_EQ(ViewPrivate::TargetBitmap(*child), nullptr);
 	EXPECT_FALSE(bitmap.RemoveChild(view.get()));
 
 	// Attaching it elsewhere takes it from this bitmap.
@@ -123,9 +130,9 @@ TEST(Bitmap, AttachesAndDetachesViews)
 		bitmap.AddChild(view.get());
 		other.AddChild(view.get());
 		EXPECT_EQ(bitmap.CountChildren(), 0);
-		EXPECT_EQ(view->TargetBitmap(), &other);
+		EXPECT_EQ(ViewPrivate::TargetBitmap(*view), &other);
 	}
-	EXPECT_EQ(view->TargetBitmap(), nullptr);
+	EXPECT_EQ(ViewPrivate::TargetBitmap(*view), nullptr);
 
 	// A view deleted while attached leaves the bitmap.
 	bitmap.AddChild(view.get());
@@ -141,7 +148,7 @@ TEST(Bitmap, ViewOutlivingItsBitmapIsDetached)
 		BBitmap bitmap(BRect(0, 0, 9, 9), B_RGB32, true);
 		bitmap.AddChild(view.get());
 	}
-	EXPECT_EQ(view->TargetBitmap(), nullptr);
+	EXPECT_EQ(ViewPrivate::TargetBitmap(*view), nullptr);
 	view->FillTriangle(BPoint(0, 0), BPoint(9, 0), BPoint(0, 9));
 }
 
@@ -152,11 +159,11 @@ TEST(Bitmap, LockCountsEveryLockAndUnlock)
 	EXPECT_FALSE(bitmap.IsLocked());
 	EXPECT_TRUE(bitmap.Lock());
 	EXPECT_TRUE(bitmap.Lock());
-	EXPECT_EQ(bitmap.LockCount(), 2);
+	EXPECT_EQ(BitmapPrivate::LockCount(bitmap), 2);
 	bitmap.Unlock();
 	EXPECT_TRUE(bitmap.IsLocked());
 	bitmap.Unlock();
 	EXPECT_FALSE(bitmap.IsLocked());
 	bitmap.Unlock();
-	EXPECT_EQ(bitmap.LockCount(), 0);
+	EXPECT_EQ(BitmapPrivate::LockCount(bitmap), 0);
 }

@@ -3,6 +3,8 @@
 #include <Bitmap.h>
 #include <View.h>
 
+#include <BitmapPrivate.h>
+
 #include "tests/support/reference_filler.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+
+using BPrivate::BitmapPrivate;
 
 
 namespace {
@@ -54,8 +59,8 @@ public:
 
 	BView& View() { return *fView; }
 	BBitmap& Bitmap() { return fBitmap; }
-	int32 Width() const { return fBitmap.PixelWidth(); }
-	int32 Height() const { return fBitmap.PixelHeight(); }
+	int32 Width() const { return BitmapPrivate::PixelWidth(fBitmap); }
+	int32 Height() const { return BitmapPrivate::PixelHeight(fBitmap); }
 
 	uint32
 	Pixel(int32 column, int32 row) const

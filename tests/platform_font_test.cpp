@@ -4,12 +4,19 @@
 #include <Font.h>
 #include <View.h>
 
+#include <BitmapPrivate.h>
+#include <ViewPrivate.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+
+
+using BPrivate::BitmapPrivate;
+using BPrivate::ViewPrivate;
 
 
 namespace {
@@ -32,7 +39,7 @@ struct Canvas
 	~Canvas() { bitmap.RemoveChild(view.get()); }
 
 	uint32* Pixels() { return static_cast<uint32*>(bitmap.Bits()); }
-	uint32 At(int32 x, int32 y) { return Pixels()[y * bitmap.PixelWidth() + x]; }
+	uint32 At(int32 x, int32 y) { return Pixels()[y * BitmapPrivate::PixelWidth(bitmap) + x]; }
 
 	BBitmap bitmap;
 	std::unique_ptr<BView> view;
@@ -77,14 +84,26 @@ blue(uint32 word)
 
 TEST(PlatformFont, SystemFontsAreDejaVuAtTwelvePixels)
 {
-	EXPECT_STREQ(be_plain_font->Family(), "DejaVu Sans");
-	EXPECT_STREQ(be_plain_font->Style(), "Book");
+	font_family family;
+	font_style style;
+	be_plain_font->GetFamilyAndStyle(&family, &style);
+	EXPECT_STREQ(family, "DejaVu Sans");
+	EXPECT_STREQ(style, "Book");
 	EXPECT_EQ(be_plain_font->Size(), 12.0f);
-	EXPECT_FALSE(be_plain_font->IsBold());
-	EXPECT_STREQ(be_bold_font->Family(), "DejaVu Sans");
-	EXPECT_STREQ(be_bold_font->Style(), "Bold");
+	EXPECT_EQ(be_plain_font->Face(), B_REGULAR_FACE);
+	be_bold_font->GetFamilyAndStyle(&family, &style);
+	EXPECT_STREQ(family, "DejaVu Sans");
+	EXPECT_STREQ(style, "Bold");
 	EXPECT_EQ(be_bold_font->Size(), 12.0f);
-	EXPECT_TRUE(be_bold_font->IsBold());
+	EXPECT_EQ(be_bold_font->Face(), B_BOLD_FACE);
+
+	// Names are kept to the length the platform's name arrays hold.
+	BFont font;
+	const std::string longName(80, 'x');
+	EXPECT_EQ(font.SetFamilyAndStyle(longName.c_str(), nullptr), B_OK);
+	font.GetFamilyAndStyle(&family, &style);
+	EXPECT_EQ(std::string(family), longName.substr(0, B_FONT_FAMILY_LENGTH));
+	EXPECT_STREQ(style, "Book");
 }
 
 
@@ -257,7 +276,7 @@ TEST(PlatformFont, NothingIsDrawnWithoutABitmap)
 	BView view(BRect(0, 0, 99, 99), "loose", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
 	view.DrawString("no target", BPoint(0, 20));
 	view.DrawString(nullptr, BPoint(0, 20));
-	EXPECT_EQ(view.TargetBitmap(), nullptr);
+	EXPECT_EQ(ViewPrivate::TargetBitmap(view), nullptr);
 }
 
 

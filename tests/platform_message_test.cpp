@@ -35,8 +35,8 @@ TEST(Message, ListsFieldsInTheOrderTheyWereAdded)
 	message.AddFloat("f", 0.5f);
 	message.AddFloat("f", 1.5f);
 
-	EXPECT_EQ(message.CountNames(), 2);
-	const char* name = nullptr;
+	EXPECT_EQ(message.CountNames(B_ANY_TYPE), 2);
+	char* name = nullptr;
 	type_code type = 0;
 	int32 count = 0;
 	ASSERT_EQ(message.GetInfo(B_ANY_TYPE, 1, &name, &type, &count), B_OK);

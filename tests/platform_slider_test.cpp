@@ -4,11 +4,16 @@
 #include <Slider.h>
 #include <StringView.h>
 
+#include <ViewPrivate.h>
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
 #include <vector>
+
+
+using BPrivate::ViewPrivate;
 
 
 namespace {
@@ -229,7 +234,7 @@ TEST(PlatformSlider, DrawsItsPartsInsideItsFrame)
 	owned->SetLimitLabels("low", "high");
 	owned->SetValue(5);
 	root.AddChild(owned);
-	root.DrawTree();
+	ViewPrivate::DrawTree(root);
 	const uint32* pixels = static_cast<const uint32*>(bitmap.Bits());
 	auto at = [&](int32 x, int32 y) { return pixels[y * 220 + x]; };
 	constexpr uint32 kBackground = 0xd8d8d8;
@@ -323,7 +328,7 @@ TEST(PlatformStringView, KeepsAndDrawsItsText)
 	EXPECT_STREQ(view.Text(), "label");
 	view.SetHighColor(0, 255, 0);
 	bitmap.AddChild(&view);
-	view.DrawTree();
+	ViewPrivate::DrawTree(view);
 	int32 green = 0;
 	const uint32* pixels = static_cast<const uint32*>(bitmap.Bits());
 	for (int32 i = 0; i < 100 * 30; i++) {

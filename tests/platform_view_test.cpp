@@ -5,6 +5,9 @@
 #include <Slider.h>
 #include <View.h>
 
+#include <BitmapPrivate.h>
+#include <ViewPrivate.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +16,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+
+using BPrivate::BitmapPrivate;
+using BPrivate::ViewPrivate;
 
 
 namespace {
@@ -70,7 +77,8 @@ inked(const BBitmap& bitmap)
 {
 	const uint32* bits = static_cast<const uint32*>(bitmap.Bits());
 	size_t count = 0;
-	for (int32 i = 0; i < bitmap.PixelWidth() * bitmap.PixelHeight(); i++)
+	for (int32 i = 0; i < BitmapPrivate::PixelWidth(bitmap) * BitmapPrivate::PixelHeight(bitmap);
+	     i++)
 		count += bits[i] != 0;
 	return count;
 }
@@ -84,7 +92,7 @@ TEST(PlatformView, ADrawThatChangesTheChildrenDrawsTheRemainingOnesOnce)
 		// Deletes a later sibling: it is not drawn, and not touched.
 		Tree tree;
 		tree.children[0]->hook = [&](HookView*) { delete tree.children[2]; };
-		tree.root.DrawTree();
+		ViewPrivate::DrawTree(tree.root);
 		EXPECT_EQ(tree.log, (std::vector<std::string>{"root", "a", "b"}));
 	}
 	{
@@ -95,7 +103,7 @@ TEST(PlatformView, ADrawThatChangesTheChildrenDrawsTheRemainingOnesOnce)
 			tree.root.RemoveChild(self);
 			removed.reset(self);
 		};
-		tree.root.DrawTree();
+		ViewPrivate::DrawTree(tree.root);
 		EXPECT_EQ(tree.log, (std::vector<std::string>{"root", "a", "b", "c"}));
 	}
 	{
@@ -105,7 +113,7 @@ TEST(PlatformView, ADrawThatChangesTheChildrenDrawsTheRemainingOnesOnce)
 			for (int i = 0; i < 20; i++)
 				tree.root.AddChild(new HookView("added", tree.log));
 		};
-		tree.root.DrawTree();
+		ViewPrivate::DrawTree(tree.root);
 		EXPECT_EQ(tree.log, (std::vector<std::string>{"root", "a", "b", "c"}));
 		EXPECT_EQ(tree.root.CountChildren(), 23);
 	}
@@ -121,7 +129,7 @@ TEST(PlatformView, ChildrenKeepTheOrderTheyWereAddedInBeforeASiblingOrAtTheEnd)
 	// Before a view that is not a child: at the end.
 	BView stranger(BRect(0, 0, 1, 1), "stranger", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
 	tree.root.AddChild(e, &stranger);
-	tree.root.DrawTree();
+	ViewPrivate::DrawTree(tree.root);
 	EXPECT_EQ(tree.log, (std::vector<std::string>{"root", "d", "a", "b", "c", "e"}));
 	EXPECT_EQ(tree.root.ChildAt(0), d);
 	EXPECT_EQ(tree.root.ChildAt(4), e);
@@ -154,8 +162,28 @@ TEST(PlatformView, AViewHasOnePlaceAndTheTreeNoLoop)
 	bitmap.AddChild(&attached);
 	parent->AddChild(&attached);
 	EXPECT_EQ(attached.Parent(), nullptr);
-	EXPECT_EQ(attached.TargetBitmap(), &bitmap);
+	EXPECT_EQ(ViewPrivate::TargetBitmap(attached), &bitmap);
 	bitmap.RemoveChild(&attached);
+}
+
+
+TEST(PlatformView, ASyncIsCountedForTheBitmapTheTreeDrawsInto)
+{
+	BBitmap bitmap(BRect(0, 0, 9, 9), B_RGB32, true);
+	BView root(BRect(0, 0, 9, 9), "root", B_FOLLOW_LEFT_TOP, B_WILL_DRAW);
+	BView* child = new BView(BRect(2, 2, 5, 5), "child", B_FOLLOW_LEFT_TOP, B_WILL_DRAW);
+	root.AddChild(child);
+	// Not attached: there is nothing to wait for.
+	child->Sync();
+	child->Flush();
+	EXPECT_EQ(BitmapPrivate::SyncCount(bitmap), 0);
+	bitmap.AddChild(&root);
+	child->Sync();
+	root.Sync();
+	EXPECT_EQ(BitmapPrivate::SyncCount(bitmap), 2);
+	bitmap.RemoveChild(&root);
+	root.Sync();
+	EXPECT_EQ(BitmapPrivate::SyncCount(bitmap), 2);
 }
 
 

@@ -14,6 +14,9 @@
 #include <Message.h>
 #include <View.h>
 
+#include <BitmapPresenter.h>
+#include <ViewPrivate.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +25,9 @@
 #include <string>
 
 #include <sys/resource.h>
+
+
+using BPrivate::ViewPrivate;
 
 extern float f;
 extern float dx;
@@ -66,7 +72,7 @@ first_frame(int8 detail)
 		static_cast<ZIDoziziZivaz*>(instantiate_screen_saver(&settings, 1)));
 	KeepingPresenter presenter;
 	BView view(BRect(0, 0, 63, 63), "host", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
-	view.SetPresenter(&presenter);
+	ViewPrivate::SetPresenter(view, &presenter);
 	EXPECT_EQ(saver->StartSaver(&view, false), B_OK);
 	saver->Draw(&view, 0);
 	Frame frame;

@@ -2,6 +2,8 @@
 // InvalideLambda.
 #include "render/RVBuffer.h"
 
+#include <BitmapPrivate.h>
+
 #include "geometry/RVTriangle.h"
 #include "geometry/RVVertex.h"
 
@@ -17,6 +19,9 @@
 #include <set>
 #include <utility>
 #include <vector>
+
+
+using BPrivate::BitmapPrivate;
 
 
 namespace {
@@ -40,8 +45,8 @@ PixelSet
 SetPixels(RVBuffer& buffer)
 {
 	PixelSet set;
-	for (int row = 0; row < buffer.PixelHeight(); row++) {
-		for (int column = 0; column < buffer.PixelWidth(); column++) {
+	for (int row = 0; row < BitmapPrivate::PixelHeight(buffer); row++) {
+		for (int column = 0; column < BitmapPrivate::PixelWidth(buffer); column++) {
 			if (At(buffer, column, row) != 0)
 				set.insert({column, row});
 		}
@@ -97,8 +102,8 @@ TEST(Buffer, TakesItsSizeFromTheBounds)
 	EXPECT_EQ(plain.width, 639);
 	EXPECT_EQ(plain.height, 479);
 	EXPECT_EQ(plain.scale, 1.0f);
-	EXPECT_EQ(plain.PixelWidth(), 640);
-	EXPECT_EQ(plain.PixelHeight(), 480);
+	EXPECT_EQ(BitmapPrivate::PixelWidth(plain), 640);
+	EXPECT_EQ(BitmapPrivate::PixelHeight(plain), 480);
 	EXPECT_EQ(plain.drawingView, nullptr);
 
 	RVBuffer fractional(BRect(0.5f, 0, 10.9f, 3.7f), 2);
@@ -110,7 +115,7 @@ TEST(Buffer, TakesItsSizeFromTheBounds)
 	RVBuffer wide(BRect(-0.0015f, -0.0015f, 30000.998046875f, 0.998046875f), 1);
 	EXPECT_EQ(wide.width, 30001);
 	EXPECT_EQ(wide.height, 1);
-	EXPECT_EQ(wide.PixelWidth(), 30001);
+	EXPECT_EQ(BitmapPrivate::PixelWidth(wide), 30001);
 	RVBuffer widePlain(BRect(-0.0015f, 0, 30000.998046875f, 0));
 	EXPECT_EQ(widePlain.width, 30000);
 }
@@ -402,7 +407,7 @@ TEST(Buffer, WritesNothingWhenThePlatformMadeNoBitmap)
 		buffer.DrawFlat(triangle);
 		buffer.MakeReady();
 		EXPECT_EQ(buffer.drawingView, nullptr);
-		EXPECT_EQ(buffer.LockCount(), 0);
+		EXPECT_EQ(BitmapPrivate::LockCount(buffer), 0);
 	}
 }
 

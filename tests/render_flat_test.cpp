@@ -4,6 +4,9 @@
 
 #include <View.h>
 
+#include <BitmapPrivate.h>
+#include <ViewPrivate.h>
+
 #include "geometry/RVTriangle.h"
 #include "geometry/RVVertex.h"
 #include "tests/support/reference_filler.h"
@@ -13,6 +16,10 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+
+
+using BPrivate::BitmapPrivate;
+using BPrivate::ViewPrivate;
 
 
 namespace {
@@ -145,7 +152,8 @@ TEST(Flat, MakesOneLockedDrawingViewPerFrameAndDropsItInMakeReady)
 	buffer.MakeReady();
 	EXPECT_EQ(buffer.drawingView, nullptr);
 	EXPECT_EQ(buffer.CountChildren(), 0);
-	EXPECT_EQ(buffer.LockCount(), 0);
+	EXPECT_EQ(BitmapPrivate::LockCount(buffer), 0);
+	EXPECT_EQ(BitmapPrivate::SyncCount(buffer), 0);
 
 	for (int frame = 0; frame < 3; frame++) {
 		SCOPED_TRACE(frame);
@@ -155,8 +163,8 @@ TEST(Flat, MakesOneLockedDrawingViewPerFrameAndDropsItInMakeReady)
 		ASSERT_NE(view, nullptr);
 		EXPECT_EQ(buffer.CountChildren(), 1);
 		EXPECT_EQ(buffer.ChildAt(0), view);
-		EXPECT_EQ(view->TargetBitmap(), &buffer);
-		EXPECT_EQ(buffer.LockCount(), 1);
+		EXPECT_EQ(ViewPrivate::TargetBitmap(*view), &buffer);
+		EXPECT_EQ(BitmapPrivate::LockCount(buffer), 1);
 		EXPECT_EQ(view->Frame(), buffer.Bounds());
 		EXPECT_EQ(view->Name(), nullptr);
 		EXPECT_EQ(view->ResizingMode(), uint32(B_FOLLOW_LEFT | B_FOLLOW_TOP));
@@ -165,16 +173,21 @@ TEST(Flat, MakesOneLockedDrawingViewPerFrameAndDropsItInMakeReady)
 		// Later triangles of the frame reuse the view and take no lock.
 		buffer.DrawFlat(triangle);
 		EXPECT_EQ(buffer.drawingView, view);
-		EXPECT_EQ(buffer.LockCount(), 1);
+		EXPECT_EQ(BitmapPrivate::LockCount(buffer), 1);
 
+		// The view is synced while it still draws into the buffer, so a
+		// platform that draws later has finished before the frame is shown.
+		EXPECT_EQ(BitmapPrivate::SyncCount(buffer), frame);
 		buffer.MakeReady();
+		EXPECT_EQ(BitmapPrivate::SyncCount(buffer), frame + 1);
 		EXPECT_EQ(buffer.drawingView, nullptr);
 		EXPECT_EQ(buffer.CountChildren(), 0);
-		EXPECT_EQ(buffer.LockCount(), 0);
+		EXPECT_EQ(BitmapPrivate::LockCount(buffer), 0);
 		// A second one in a row does nothing.
 		buffer.MakeReady();
 		EXPECT_EQ(buffer.drawingView, nullptr);
-		EXPECT_EQ(buffer.LockCount(), 0);
+		EXPECT_EQ(BitmapPrivate::LockCount(buffer), 0);
+		EXPECT_EQ(BitmapPrivate::SyncCount(buffer), frame + 1);
 		// What was drawn stays.
 		EXPECT_EQ(At(buffer, 320, 240), 0x00959595u);
 	}

@@ -7,6 +7,9 @@
 #include <Slider.h>
 #include <View.h>
 
+#include <BitmapPresenter.h>
+#include <ViewPrivate.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +18,9 @@
 
 #include "render/RVBuffer.h"
 #include "surface/RVParser.h"
+
+
+using BPrivate::ViewPrivate;
 
 
 namespace {
@@ -38,7 +44,7 @@ struct HostView
 {
 	explicit HostView(BRect bounds) : view(bounds, "host", B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
 	{
-		view.SetPresenter(&presenter);
+		ViewPrivate::SetPresenter(view, &presenter);
 	}
 
 	CountingPresenter presenter;
@@ -117,8 +123,10 @@ TEST(SaverFirstFrame, SizesTheBufferToTheViewAndScalesByItsHeight)
 		int32 width;
 		int32 height;
 	};
-	for (const Case& c : {Case{BRect(0, 0, 1023, 767), 383, 1024, 768},
-			 Case{BRect(0, 0, 639, 479), 239, 640, 480}, Case{BRect(0, 10, 30, 20.9f), 5, 31, 11}}) {
+
+	for (const Case& c :
+	     {Case{BRect(0, 0, 1023, 767), 383, 1024, 768}, Case{BRect(0, 0, 639, 479), 239, 640, 480},
+	      Case{BRect(0, 10, 30, 20.9f), 5, 31, 11}}) {
 		BMessage settings;
 		auto saver = make_saver(&settings);
 		HostView host(c.bounds);

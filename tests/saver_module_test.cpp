@@ -47,7 +47,7 @@ TEST(SaverModule, LoadsAndMakesASaver)
 {
 	void* image = dlopen(kModule.c_str(), RTLD_NOW | RTLD_LOCAL);
 	ASSERT_NE(image, nullptr) << dlerror();
-	auto factory = reinterpret_cast<instantiate_screen_saver_func>(
+	auto factory = reinterpret_cast<decltype(&instantiate_screen_saver)>(
 		dlsym(image, "instantiate_screen_saver"));
 	ASSERT_NE(factory, nullptr);
 	const auto* version = static_cast<const int32*>(dlsym(image, "saverVersionID"));

@@ -96,8 +96,11 @@ TEST(SaverPanel, StartConfigAddsTheFiveWidgetsInOrder)
 	expect_label(view->ChildAt(0), BRect(10, 10, 150, 35), "", "ZI DoziziZivaz");
 	BFont font;
 	view->ChildAt(0)->GetFont(&font);
-	EXPECT_STREQ(font.Family(), be_bold_font->Family());
-	EXPECT_STREQ(font.Style(), be_bold_font->Style());
+	font_family family;
+	font_style style;
+	font.GetFamilyAndStyle(&family, &style);
+	EXPECT_STREQ(family, "DejaVu Sans");
+	EXPECT_STREQ(style, "Bold");
 	EXPECT_EQ(font.Size(), 15.0f);
 
 	SCOPED_TRACE("version");
@@ -176,7 +179,7 @@ TEST(SaverPanel, SaveStateWhileThePanelIsOpenWritesTheSlidersValue)
 	// Saving takes nothing from the panel: the run's detail stays until
 	// StopConfig.
 	EXPECT_EQ(saver->detail, 5);
-	EXPECT_EQ(state.CountNames(), 1);
+	EXPECT_EQ(state.CountNames(B_ANY_TYPE), 1);
 
 	saver->StopConfig();
 	EXPECT_EQ(saver->detail, 8);
@@ -210,7 +213,7 @@ TEST(SaverPanel, StopConfigTakesTheSlidersValueAndSaveStateWritesIt)
 	EXPECT_EQ(count, 1);
 	EXPECT_EQ(state.FindInt8("detail", &value), B_OK);
 	EXPECT_EQ(value, 8);
-	EXPECT_EQ(state.CountNames(), 1);
+	EXPECT_EQ(state.CountNames(B_ANY_TYPE), 1);
 
 	// A second StopConfig changes nothing, even after the slider moved on.
 	view->ChildAt(4)->KeyDown("\x1c", 1);

@@ -12,6 +12,10 @@
 
 class BView;
 
+namespace BPrivate {
+class BitmapPrivate;
+}
+
 // A bitmap of B_RGB32 pixels. For bounds (0, 0, W-1, H-1) it has W columns and
 // H rows; bounds with fractions give trunc(right - left) + 1 columns and
 // trunc(bottom - top) + 1 rows. Row 0 is the top row, rows are exactly
@@ -42,10 +46,6 @@ public:
 	color_space ColorSpace() const { return fColorSpace; }
 	bool IsValid() const { return fBits != nullptr; }
 
-	// Columns and rows of pixels (our own accessors, not the platform's).
-	int32 PixelWidth() const { return fColumns; }
-	int32 PixelHeight() const { return fRows; }
-
 	// Attaches a view (with its children) so that it draws into this bitmap.
 	// The bitmap does not own the view; RemoveChild detaches it again. Null
 	// has no effect.
@@ -59,9 +59,11 @@ public:
 	bool Lock();
 	void Unlock();
 	bool IsLocked() const { return fLockCount > 0; }
-	int32 LockCount() const { return fLockCount; }
 
 private:
+	friend class BPrivate::BitmapPrivate;
+	friend class BView;
+
 	struct FreeBits
 	{
 		void operator()(void* bits) const;
@@ -69,12 +71,12 @@ private:
 
 	BRect fBounds;
 	color_space fColorSpace;
-	int32 fColumns = 0;
 	int32 fRows = 0;
 	int32 fBytesPerRow = 0;
 	std::unique_ptr<void, FreeBits> fBits;
 	std::vector<BView*> fChildren;
 	int32 fLockCount = 0;
+	int32 fSyncCount = 0;
 };
 
 #endif

@@ -23,7 +23,8 @@ public:
 	virtual void SetLabel(const char* label);
 
 	BMessage* Message() const { return fMessage.get(); }
-	void SetMessage(BMessage* message) { fMessage.reset(message); }
+	// Takes ownership of the message (which may be null). B_OK.
+	virtual status_t SetMessage(BMessage* message);
 
 private:
 	std::string fLabel;

@@ -7,6 +7,22 @@
 
 #include <string>
 
+namespace BPrivate {
+class FontEngine;
+}
+
+// Names of a family and a style, at most 63 bytes each.
+inline constexpr int32 B_FONT_FAMILY_LENGTH = 63;
+inline constexpr int32 B_FONT_STYLE_LENGTH = 63;
+typedef char font_family[B_FONT_FAMILY_LENGTH + 1];
+typedef char font_style[B_FONT_STYLE_LENGTH + 1];
+
+// What Face() reports: the bold style, or the regular one.
+enum {
+	B_BOLD_FACE = 0x0020,
+	B_REGULAR_FACE = 0x0040,
+};
+
 struct font_height
 {
 	float ascent;
@@ -14,19 +30,26 @@ struct font_height
 	float leading;
 };
 
+// Extra space after each character and each space of a string.
+struct escapement_delta
+{
+	float nonspace;
+	float space;
+};
+
 class BFont
 {
 public:
 	// The plain system font: DejaVu Sans, Book, size 12.
 	BFont();
-	BFont(const char* family, const char* style, float size);
 
-	const char* Family() const { return fFamily.c_str(); }
-	const char* Style() const { return fStyle.c_str(); }
+	// Null keeps what was set; a longer name is cut at 63 bytes. B_OK.
+	status_t SetFamilyAndStyle(const font_family family, const font_style style);
+	void GetFamilyAndStyle(font_family* family, font_style* style) const;
+	// B_BOLD_FACE for a bold style, B_REGULAR_FACE otherwise.
+	uint16 Face() const;
 	float Size() const { return fSize; }
-	void SetFamilyAndStyle(const char* family, const char* style);
 	void SetSize(float size) { fSize = size; }
-	bool IsBold() const;
 
 	// Width of the text in pixels at this size, and the vertical metrics.
 	float StringWidth(const char* text) const;
@@ -35,6 +58,8 @@ public:
 	bool operator==(const BFont& other) const = default;
 
 private:
+	friend class BPrivate::FontEngine;
+
 	std::string fFamily;
 	std::string fStyle;
 	float fSize;

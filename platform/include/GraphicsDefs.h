@@ -31,11 +31,4 @@ struct pattern
 inline constexpr pattern B_SOLID_HIGH = {{0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}};
 inline constexpr pattern B_SOLID_LOW = {{0, 0, 0, 0, 0, 0, 0, 0}};
 
-// The pixel word of a colour in B_RGB32; alpha is dropped.
-constexpr uint32
-pixel_word(rgb_color c)
-{
-	return (uint32(c.red) << 16) | (uint32(c.green) << 8) | uint32(c.blue);
-}
-
 #endif

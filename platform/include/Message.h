@@ -4,28 +4,11 @@
 #define _MESSAGE_H
 
 #include <SupportDefs.h>
+#include <TypeConstants.h>
 
 #include <string>
 #include <variant>
 #include <vector>
-
-// A four-character type code, first character in the highest byte.
-constexpr type_code
-make_type_code(const char (&code)[5])
-{
-	return type_code(uint8(code[0])) << 24 | type_code(uint8(code[1])) << 16
-		| type_code(uint8(code[2])) << 8 | type_code(uint8(code[3]));
-}
-
-// Type codes of the field types a message holds.
-enum : type_code {
-	B_ANY_TYPE = make_type_code("ANYT"),
-	B_BOOL_TYPE = make_type_code("BOOL"),
-	B_FLOAT_TYPE = make_type_code("FLOT"),
-	B_INT8_TYPE = make_type_code("BYTE"),
-	B_INT32_TYPE = make_type_code("LONG"),
-	B_STRING_TYPE = make_type_code("CSTR"),
-};
 
 // Each field has a name, one type and one or more values; Add appends a value
 // to the field of that name (creating it), Find reads the value at an index
@@ -41,7 +24,10 @@ public:
 	uint32 what = 0;
 
 	BMessage() = default;
-	explicit BMessage(uint32 what_) : what(what_) {}
+	BMessage(uint32 what_) : what(what_) {}
+	virtual ~BMessage() = default;
+	BMessage(const BMessage&) = default;
+	BMessage& operator=(const BMessage&) = default;
 
 	status_t AddInt8(const char* name, int8 value);
 	status_t AddInt32(const char* name, int32 value);
@@ -65,14 +51,18 @@ public:
 	status_t FindString(const char* name, int32 index, const char** value) const;
 
 	// Fields in the order they were first added.
-	int32 CountNames(type_code type = B_ANY_TYPE) const;
-	// The index-th field of the type (B_ANY_TYPE: of any type): its name,
-	// type and number of values.
-	status_t GetInfo(type_code type, int32 index, const char** name, type_code* typeFound,
+	int32 CountNames(type_code type) const;
+	// The index-th field of the type (B_ANY_TYPE: of any type): its name
+	// (owned by the message), type and number of values.
+	status_t GetInfo(type_code type, int32 index, char** name, type_code* typeFound,
 		int32* countFound = nullptr) const;
 	status_t GetInfo(const char* name, type_code* typeFound, int32* countFound = nullptr) const;
 	status_t RemoveName(const char* name);
-	void MakeEmpty() { fFields.clear(); }
+	status_t MakeEmpty()
+	{
+		fFields.clear();
+		return B_OK;
+	}
 	bool IsEmpty() const { return fFields.empty(); }
 
 private:

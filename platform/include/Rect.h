@@ -37,24 +37,29 @@ public:
 		return {left + dx, top + dy, right + dx, bottom + dy};
 	}
 
-	constexpr BRect& OffsetTo(float x, float y)
+	// Moves the rectangle so that its left-top corner is at (x, y).
+	constexpr void OffsetTo(float x, float y)
 	{
 		right += x - left;
 		bottom += y - top;
 		left = x;
 		top = y;
-		return *this;
 	}
+	constexpr void OffsetTo(BPoint where) { OffsetTo(where.x, where.y); }
 
 	// The common part of both rectangles; invalid when they do not meet.
-	constexpr BRect operator&(const BRect& other) const
+	constexpr BRect operator&(BRect other) const
 	{
 		return {left > other.left ? left : other.left, top > other.top ? top : other.top,
 			right < other.right ? right : other.right,
 			bottom < other.bottom ? bottom : other.bottom};
 	}
 
-	constexpr bool operator==(const BRect& other) const = default;
+	constexpr bool operator==(BRect other) const
+	{
+		return left == other.left && top == other.top && right == other.right
+			&& bottom == other.bottom;
+	}
 };
 
 #endif

@@ -1,13 +1,12 @@
 // The base class of a screen saver, and the factory a saver module exports.
 //
 // The host loads the module image, calls its exported
-//   extern "C" BScreenSaver* instantiate_screen_saver(BMessage* settings, image_id image);
-// and drives the saver: InitCheck (dropped unless B_OK), StartSaver(view,
-// false) (runs only on B_OK), then Draw(view, frame) once per tick with frame
-// numbers from 0, and StopSaver at the end; the host deletes the saver
+// instantiate_screen_saver (below) and drives the saver: InitCheck (dropped
+// unless B_OK), StartSaver(view, false) (runs only on B_OK), then Draw(view,
+// frame) once per tick with frame numbers from 0, and StopSaver at the end; the host deletes the saver
 // through its virtual destructor. The preferences window calls
 // StartConfig(view), StartSaver(previewView, true), and on closing
-// StopConfig and SaveState.
+// SaveState (with the panel still open) and then StopConfig.
 #ifndef _SCREEN_SAVER_H
 #define _SCREEN_SAVER_H
 
@@ -80,9 +79,11 @@ private:
 	bigtime_t fTickSize = 50000;
 	int32 fLoopOnCount = 0;
 	int32 fLoopOffCount = 0;
+	// Room for later members, as with the virtual slots.
+	uint32 _reserved[6] = {};
 };
 
-// The factory's type, as the host looks it up.
-typedef BScreenSaver* (*instantiate_screen_saver_func)(BMessage*, image_id);
+// The factory that a saver module exports.
+extern "C" BScreenSaver* instantiate_screen_saver(BMessage* settings, image_id image);
 
 #endif

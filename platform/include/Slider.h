@@ -31,7 +31,7 @@ public:
 	// the minimum. The slider owns the message (which may be null).
 	BSlider(BRect frame, const char* name, const char* label, BMessage* message, int32 minValue,
 		int32 maxValue, thumb_style thumbType = B_BLOCK_THUMB,
-		uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+		uint32 resizingMode = B_FOLLOW_LEFT_TOP,
 		uint32 flags = B_NAVIGABLE | B_WILL_DRAW | B_FRAME_EVENTS);
 	virtual ~BSlider();
 
@@ -39,23 +39,23 @@ public:
 	void GetLimits(int32* minimum, int32* maximum) const;
 	thumb_style Style() const { return fStyle; }
 
-	void SetHashMarks(hash_mark_location where) { fHashMarks = where; }
+	virtual void SetHashMarks(hash_mark_location where) { fHashMarks = where; }
 	hash_mark_location HashMarks() const { return fHashMarks; }
 	// Marks spread evenly from one end of the bar to the other; a negative
 	// count is taken as 0.
-	void SetHashMarkCount(int32 count) { fHashMarkCount = count > 0 ? count : 0; }
+	virtual void SetHashMarkCount(int32 count) { fHashMarkCount = count > 0 ? count : 0; }
 	int32 HashMarkCount() const { return fHashMarkCount; }
 
 	// Null (or an empty text) shows nothing at that end.
-	void SetLimitLabels(const char* minLabel, const char* maxLabel);
+	virtual void SetLimitLabels(const char* minLabel, const char* maxLabel);
 	const char* MinLimitLabel() const;
 	const char* MaxLimitLabel() const;
 
 	// Where the parts lie, in the slider's own coordinates.
-	BRect BarFrame() const;
-	BRect ThumbFrame() const;
+	virtual BRect BarFrame() const;
+	virtual BRect ThumbFrame() const;
 	// The value whose thumb position lies nearest to the point's x.
-	int32 ValueForPoint(BPoint where) const;
+	virtual int32 ValueForPoint(BPoint where) const;
 
 	virtual void Draw(BRect updateRect);
 	virtual void MouseDown(BPoint where);

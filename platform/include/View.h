@@ -15,17 +15,51 @@
 
 class BBitmap;
 class BMessage;
-class BView;
+class BitmapPresenter;
 
-// Receives what DrawBitmap hands to a view that the host shows on screen (or
-// writes to a file). This is the host's side of a view; the host installs one
-// with BView::SetPresenter.
-class BitmapPresenter
-{
-public:
-	virtual ~BitmapPresenter() = default;
-	// The bitmap is only borrowed for the call.
-	virtual void Present(const BBitmap& bitmap, BPoint where) = 0;
+namespace BPrivate {
+class ViewPrivate;
+}
+
+
+// How a view follows its parent when the parent is resized. A mode is four
+// nibbles, from the highest: what the view's top, left, bottom and right
+// edges stay attached to (1 the parent's top, 2 its left, 3 its bottom, 4 its
+// right, 5 its centre). B_FOLLOW_LEFT_TOP is 0x1212.
+const uint32 B_FOLLOW_NONE = 0;
+const uint32 B_FOLLOW_ALL_SIDES = 0x1234;
+const uint32 B_FOLLOW_ALL = B_FOLLOW_ALL_SIDES;
+const uint32 B_FOLLOW_LEFT = 0x0202;
+const uint32 B_FOLLOW_RIGHT = 0x0404;
+const uint32 B_FOLLOW_LEFT_RIGHT = 0x0204;
+const uint32 B_FOLLOW_H_CENTER = 0x0505;
+const uint32 B_FOLLOW_TOP = 0x1010;
+const uint32 B_FOLLOW_BOTTOM = 0x3030;
+const uint32 B_FOLLOW_TOP_BOTTOM = 0x1030;
+const uint32 B_FOLLOW_V_CENTER = 0x5050;
+const uint32 B_FOLLOW_LEFT_TOP = B_FOLLOW_TOP | B_FOLLOW_LEFT;
+
+// View flags.
+const uint32 B_FULL_UPDATE_ON_RESIZE = 0x80000000u;
+const uint32 B_WILL_DRAW = 0x20000000u;
+const uint32 B_PULSE_NEEDED = 0x10000000u;
+const uint32 B_NAVIGABLE_JUMP = 0x08000000u;
+const uint32 B_FRAME_EVENTS = 0x04000000u;
+const uint32 B_NAVIGABLE = 0x02000000u;
+
+// The font properties that SetFont copies.
+enum set_font_mask {
+	B_FONT_FAMILY_AND_STYLE = 0x0001,
+	B_FONT_SIZE = 0x0002,
+	B_FONT_ALL = 0x01FF,
+};
+
+// Where the pointer went, for MouseMoved.
+enum {
+	B_ENTERED_VIEW = 0,
+	B_INSIDE_VIEW,
+	B_EXITED_VIEW,
+	B_OUTSIDE_VIEW
 };
 
 // A view has a frame in its parent's coordinates and its own coordinate system
@@ -50,6 +84,7 @@ public:
 
 	BRect Frame() const { return fFrame; }
 	BRect Bounds() const { return BRect(0, 0, fFrame.Width(), fFrame.Height()); }
+	void MoveTo(BPoint where) { MoveTo(where.x, where.y); }
 	void MoveTo(float x, float y);
 	void ResizeTo(float width, float height);
 	virtual void ResizeToPreferred();
@@ -61,9 +96,6 @@ public:
 	BView* Parent() const { return fParent; }
 	int32 CountChildren() const { return int32(fChildren.size()); }
 	BView* ChildAt(int32 index) const;
-	// The deepest visible descendant (or this view) under a point given in
-	// this view's coordinates; null when the point lies outside.
-	BView* ViewAt(BPoint where);
 
 	// Colours and font of the drawing state.
 	virtual void SetHighColor(rgb_color color);
@@ -97,20 +129,24 @@ public:
 	void StrokeRect(BRect rect, pattern p = B_SOLID_HIGH);
 	void StrokeLine(BPoint from, BPoint to, pattern p = B_SOLID_HIGH);
 	// Anti-aliased text in the view's font and high colour; `where` is the
-	// left end of the base line.
-	void DrawString(const char* text, BPoint where);
+	// left end of the base line. Extra spacing (`delta`) is not offered here
+	// and is ignored.
+	void DrawString(const char* text, BPoint where, escapement_delta* delta = nullptr);
 	void MovePenTo(BPoint where) { fPenLocation = where; }
 	BPoint PenLocation() const { return fPenLocation; }
 
 	// Draws the bitmap with its top-left corner at the pen position (or at
-	// `where`): into the bitmap this view is attached to, or, when the host
-	// installed a presenter, by handing it to the presenter.
+	// `where`): into the bitmap this view is attached to, or, for a view the
+	// host shows on screen, on the screen.
 	void DrawBitmap(const BBitmap* bitmap);
 	void DrawBitmap(const BBitmap* bitmap, BPoint where);
 
-	// The host's side: where DrawBitmap goes for a view shown on screen.
-	void SetPresenter(BitmapPresenter* presenter) { fPresenter = presenter; }
-	BitmapPresenter* Presenter() const { return fPresenter; }
+	// Drawing may be carried out after the call returns: Flush sends what is
+	// pending, Sync also waits until it is done, so that a bitmap the view
+	// draws into holds every pixel drawn so far. (Here drawing is done at
+	// once and both return at once.)
+	void Flush() const;
+	void Sync() const;
 
 	// Hooks.
 	virtual void AttachedToWindow();
@@ -122,15 +158,12 @@ public:
 	virtual void MakeFocus(bool focus = true);
 	bool IsFocus() const { return fIsFocus; }
 
-	// Draws this view and its children, in order, into the bitmap the tree
-	// is attached to: the view colour, then Draw, then each child.
-	void DrawTree();
-
-	// The bitmap this view's tree is attached to, or null.
-	BBitmap* TargetBitmap() const;
-
 private:
 	friend class BBitmap;
+	friend class BPrivate::ViewPrivate;
+
+	// The bitmap this view's tree is attached to, or null.
+	BBitmap* _TargetBitmap() const;
 
 	// Where this view's origin lies in the target bitmap, and the part of the
 	// bitmap it may draw into.

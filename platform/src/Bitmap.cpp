@@ -55,7 +55,6 @@ BBitmap::BBitmap(BRect bounds, color_space space, bool, bool)
 		return;
 	std::memset(bits, 0, length);
 	fBits.reset(bits);
-	fColumns = columns;
 	fRows = rows;
 	fBytesPerRow = columns * 4;
 }

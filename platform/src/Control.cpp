@@ -28,3 +28,11 @@ BControl::SetLabel(const char* label)
 {
 	fLabel = label != nullptr ? label : "";
 }
+
+
+status_t
+BControl::SetMessage(BMessage* message)
+{
+	fMessage.reset(message);
+	return B_OK;
+}

@@ -4,6 +4,8 @@
 
 #include <Bitmap.h>
 
+#include <BitmapPrivate.h>
+
 #include "platform/src/FontEngine.h"
 
 #include <algorithm>
@@ -23,9 +25,9 @@ blend_channel(uint32 under, uint32 over, uint32 coverage)
 
 
 void
-BView::DrawString(const char* text, BPoint where)
+BView::DrawString(const char* text, BPoint where, escapement_delta*)
 {
-	BBitmap* bitmap = TargetBitmap();
+	BBitmap* bitmap = _TargetBitmap();
 	if (text == nullptr || bitmap == nullptr || bitmap->Bits() == nullptr)
 		return;
 	const BPoint origin = _Origin();
@@ -40,8 +42,8 @@ BView::DrawString(const char* text, BPoint where)
 
 	// The pixels that may change, as half-open column and row ranges; the
 	// clip's edges, of any size, are brought into the bitmap first.
-	const double columns = bitmap->PixelWidth();
-	const double rows = bitmap->PixelHeight();
+	const double columns = BPrivate::BitmapPrivate::PixelWidth(*bitmap);
+	const double rows = BPrivate::BitmapPrivate::PixelHeight(*bitmap);
 	const int32 firstColumn = int32(std::clamp(std::ceil(double(clip.left)), 0.0, columns));
 	const int32 endColumn = int32(std::clamp(std::floor(double(clip.right)) + 1, 0.0, columns));
 	const int32 firstRow = int32(std::clamp(std::ceil(double(clip.top)), 0.0, rows));

@@ -19,6 +19,8 @@
 
 #include <Bitmap.h>
 
+#include <BitmapPrivate.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -367,7 +369,7 @@ BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 		origin.y = (0.0f + fFrame.top) - bounds.top;
 		clip = Bounds().OffsetByCopy(origin.x, origin.y);
 	} else {
-		bitmap = TargetBitmap();
+		bitmap = _TargetBitmap();
 		if (bitmap == nullptr || bitmap->Bits() == nullptr)
 			return;
 		origin = _Origin();
@@ -407,8 +409,9 @@ BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 	int64 clipRight;
 	int64 clipTop;
 	int64 clipBottom;
-	if (!clip_ranges(clip, bitmap->PixelWidth(), bitmap->PixelHeight(), clipLeft, clipRight,
-			clipTop, clipBottom))
+	if (!clip_ranges(clip, BPrivate::BitmapPrivate::PixelWidth(*bitmap),
+			BPrivate::BitmapPrivate::PixelHeight(*bitmap), clipLeft, clipRight, clipTop,
+			clipBottom))
 		return;
 
 	// Rows whose centre 256 j + 128 lies between the top and bottom corner. A

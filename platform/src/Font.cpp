@@ -9,7 +9,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -62,6 +64,11 @@ next_code_point(const unsigned char*& text)
 	return code;
 }
 
+
+} // namespace
+
+
+namespace BPrivate {
 
 // The platform's own font state for the whole process: one FreeType library,
 // the file that fontconfig matched for each family and style, and one face per
@@ -175,7 +182,7 @@ FontEngine::Face(const BFont& font)
 	const float size = font.Size();
 	if (fLibrary == nullptr || !(size > 0 && size <= kLargestSize))
 		return nullptr;
-	FontFile& file = _FileFor(font.Family(), font.Style());
+	FontFile& file = _FileFor(font.fFamily.c_str(), font.fStyle.c_str());
 	if (file.path.empty())
 		return nullptr;
 	// A file that fails stays failed, so it is not tried per call.
@@ -224,12 +231,6 @@ lay_out(FT_Face face, const char* text, FT_Int32 loadFlags, Visit&& visit)
 	}
 	visit(nullptr, pen);
 }
-
-
-} // namespace
-
-
-namespace BPrivate {
 
 
 void
@@ -301,29 +302,54 @@ BFont::BFont()
 }
 
 
-BFont::BFont(const char* family, const char* style, float size)
-	:
-	fFamily(family != nullptr ? family : "DejaVu Sans"),
-	fStyle(style != nullptr ? style : "Book"),
-	fSize(size)
+namespace {
+
+// A name as the platform keeps it: at most the length its arrays hold.
+std::string
+font_name(const char* name, int32 longest)
 {
+	return std::string(name, strnlen(name, size_t(longest)));
+}
+
+
+// Copies a name into one of the platform's name arrays, cut to fit.
+template<size_t N>
+void
+copy_font_name(const std::string& name, char (&into)[N])
+{
+	const size_t length = std::min(name.size(), N - 1);
+	std::memcpy(into, name.data(), length);
+	into[length] = '\0';
+}
+
+} // namespace
+
+
+status_t
+BFont::SetFamilyAndStyle(const font_family family, const font_style style)
+{
+	if (family != nullptr)
+		fFamily = font_name(family, B_FONT_FAMILY_LENGTH);
+	if (style != nullptr)
+		fStyle = font_name(style, B_FONT_STYLE_LENGTH);
+	return B_OK;
 }
 
 
 void
-BFont::SetFamilyAndStyle(const char* family, const char* style)
+BFont::GetFamilyAndStyle(font_family* family, font_style* style) const
 {
 	if (family != nullptr)
-		fFamily = family;
+		copy_font_name(fFamily, *family);
 	if (style != nullptr)
-		fStyle = style;
+		copy_font_name(fStyle, *style);
 }
 
 
-bool
-BFont::IsBold() const
+uint16
+BFont::Face() const
 {
-	return fStyle == "Bold";
+	return fStyle == "Bold" ? B_BOLD_FACE : B_REGULAR_FACE;
 }
 
 
@@ -342,7 +368,11 @@ BFont::GetHeight(font_height* height) const
 }
 
 
-static const BFont kPlainFont("DejaVu Sans", "Book", 12);
-static const BFont kBoldFont("DejaVu Sans", "Bold", 12);
+static const BFont kPlainFont;
+static const BFont kBoldFont = [] {
+	BFont font;
+	font.SetFamilyAndStyle("DejaVu Sans", "Bold");
+	return font;
+}();
 const BFont* be_plain_font = &kPlainFont;
 const BFont* be_bold_font = &kBoldFont;

@@ -153,7 +153,7 @@ BMessage::CountNames(type_code type) const
 
 
 status_t
-BMessage::GetInfo(type_code type, int32 index, const char** name, type_code* typeFound,
+BMessage::GetInfo(type_code type, int32 index, char** name, type_code* typeFound,
 	int32* countFound) const
 {
 	if (index < 0)
@@ -163,8 +163,10 @@ BMessage::GetInfo(type_code type, int32 index, const char** name, type_code* typ
 			continue;
 		if (index-- > 0)
 			continue;
+		// The platform hands the name out as char*; it stays the message's
+		// and is only to be read.
 		if (name != nullptr)
-			*name = field.name.c_str();
+			*name = const_cast<char*>(field.name.c_str());
 		if (typeFound != nullptr)
 			*typeFound = field.type;
 		if (countFound != nullptr)

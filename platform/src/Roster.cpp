@@ -149,7 +149,7 @@ BRoster::~BRoster()
 
 
 status_t
-BRoster::Launch(const char* mimeType, int argc, char** argv, team_id* team) const
+BRoster::Launch(const char* mimeType, int argc, const char* const* argv, team_id* team) const
 {
 	if (mimeType == nullptr || std::string_view(mimeType) != kMailType)
 		return B_LAUNCH_FAILED;

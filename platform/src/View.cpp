@@ -2,9 +2,16 @@
 
 #include <Bitmap.h>
 
+#include <BitmapPresenter.h>
+#include <BitmapPrivate.h>
+#include <ViewPrivate.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+
+using BPrivate::BitmapPrivate;
 
 
 const char* B_EMPTY_STRING = "";
@@ -114,18 +121,19 @@ BView::ChildAt(int32 index) const
 
 
 BView*
-BView::ViewAt(BPoint where)
+BPrivate::ViewPrivate::ViewAt(BView& view, BPoint where)
 {
-	if (!Bounds().Contains(where))
+	if (!view.Bounds().Contains(where))
 		return nullptr;
 	// Later children are drawn over earlier ones, so they are asked first.
-	for (auto child = fChildren.rbegin(); child != fChildren.rend(); ++child) {
-		const BRect frame = (*child)->Frame();
-		BView* hit = (*child)->ViewAt(BPoint(where.x - frame.left, where.y - frame.top));
+	for (int32 i = view.CountChildren() - 1; i >= 0; i--) {
+		BView* child = view.ChildAt(i);
+		const BRect frame = child->Frame();
+		BView* hit = ViewAt(*child, BPoint(where.x - frame.left, where.y - frame.top));
 		if (hit != nullptr)
 			return hit;
 	}
-	return this;
+	return &view;
 }
 
 
@@ -155,8 +163,12 @@ BView::SetFont(const BFont* font, uint32 properties)
 {
 	if (font == nullptr)
 		return;
-	if ((properties & B_FONT_FAMILY_AND_STYLE) != 0)
-		fFont.SetFamilyAndStyle(font->Family(), font->Style());
+	if ((properties & B_FONT_FAMILY_AND_STYLE) != 0) {
+		font_family family;
+		font_style style;
+		font->GetFamilyAndStyle(&family, &style);
+		fFont.SetFamilyAndStyle(family, style);
+	}
 	if ((properties & B_FONT_SIZE) != 0)
 		fFont.SetSize(font->Size());
 }
@@ -177,7 +189,7 @@ BView::StringWidth(const char* text) const
 
 
 BBitmap*
-BView::TargetBitmap() const
+BView::_TargetBitmap() const
 {
 	const BView* view = this;
 	while (view->fParent != nullptr)
@@ -221,7 +233,7 @@ BView::_Clip() const
 void
 BView::_FillSpan(int32 row, int32 fromColumn, int32 toColumn, uint32 word)
 {
-	BBitmap* bitmap = TargetBitmap();
+	BBitmap* bitmap = _TargetBitmap();
 	if (bitmap == nullptr || bitmap->Bits() == nullptr)
 		return;
 	uint32* line = static_cast<uint32*>(bitmap->Bits()) + size_t(row) * (bitmap->BytesPerRow() / 4);
@@ -232,7 +244,7 @@ BView::_FillSpan(int32 row, int32 fromColumn, int32 toColumn, uint32 word)
 void
 BView::FillRect(BRect rect, pattern p)
 {
-	BBitmap* bitmap = TargetBitmap();
+	BBitmap* bitmap = _TargetBitmap();
 	if (bitmap == nullptr || bitmap->Bits() == nullptr)
 		return;
 	const BPoint origin = _Origin();
@@ -241,8 +253,8 @@ BView::FillRect(BRect rect, pattern p)
 	// Also false with a NaN edge, which must not reach the conversions.
 	if (!area.IsValid())
 		return;
-	const double columns = bitmap->PixelWidth();
-	const double rows = bitmap->PixelHeight();
+	const double columns = BitmapPrivate::PixelWidth(*bitmap);
+	const double rows = BitmapPrivate::PixelHeight(*bitmap);
 	const int32 left = int32(std::clamp(std::ceil(area.left - 0.5), 0.0, columns));
 	const int32 right = int32(std::clamp(std::floor(area.right + 0.5) + 1, 0.0, columns));
 	const int32 top = int32(std::clamp(std::ceil(area.top - 0.5), 0.0, rows));
@@ -289,7 +301,7 @@ BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 		fPresenter->Present(*bitmap, where);
 		return;
 	}
-	BBitmap* target = TargetBitmap();
+	BBitmap* target = _TargetBitmap();
 	if (target == nullptr || target->Bits() == nullptr || bitmap->Bits() == nullptr)
 		return;
 	const BPoint origin = _Origin();
@@ -301,17 +313,19 @@ BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 		return;
 	const int64 left = int64(leftEdge);
 	const int64 top = int64(topEdge);
-	for (int32 row = 0; row < bitmap->PixelHeight(); row++) {
+	const int32 columns = BitmapPrivate::PixelWidth(*bitmap);
+	const int32 rows = BitmapPrivate::PixelHeight(*bitmap);
+	const int32 targetColumns = BitmapPrivate::PixelWidth(*target);
+	const int32 targetRows = BitmapPrivate::PixelHeight(*target);
+	for (int32 row = 0; row < rows; row++) {
 		const int64 y = top + row;
-		if (y < std::max(0.0f, std::ceil(clip.top)) || y > clip.bottom
-			|| y >= target->PixelHeight())
+		if (y < std::max(0.0f, std::ceil(clip.top)) || y > clip.bottom || y >= targetRows)
 			continue;
-		const uint32* source
-			= static_cast<const uint32*>(bitmap->Bits()) + size_t(row) * bitmap->PixelWidth();
-		uint32* line = static_cast<uint32*>(target->Bits()) + size_t(y) * target->PixelWidth();
-		for (int32 column = 0; column < bitmap->PixelWidth(); column++) {
+		const uint32* source = static_cast<const uint32*>(bitmap->Bits()) + size_t(row) * columns;
+		uint32* line = static_cast<uint32*>(target->Bits()) + size_t(y) * targetColumns;
+		for (int32 column = 0; column < columns; column++) {
 			const int64 x = left + column;
-			if (x >= 0 && x >= clip.left && x <= clip.right && x < target->PixelWidth())
+			if (x >= 0 && x >= clip.left && x <= clip.right && x < targetColumns)
 				line[x] = source[column];
 		}
 	}
@@ -362,20 +376,35 @@ BView::MakeFocus(bool focus)
 
 
 void
-BView::DrawTree()
+BView::Flush() const
 {
-	if (fViewColor.alpha != 0) {
-		const rgb_color high = fHighColor;
-		fHighColor = fViewColor;
-		FillRect(Bounds());
-		fHighColor = high;
+}
+
+
+void
+BView::Sync() const
+{
+	if (BBitmap* bitmap = _TargetBitmap())
+		bitmap->fSyncCount++;
+}
+
+
+void
+BPrivate::ViewPrivate::DrawTree(BView& view)
+{
+	if (view.fViewColor.alpha != 0) {
+		const rgb_color high = view.fHighColor;
+		view.fHighColor = view.fViewColor;
+		view.FillRect(view.Bounds());
+		view.fHighColor = high;
 	}
-	Draw(Bounds());
+	view.Draw(view.Bounds());
 	// A Draw may add, remove or delete children: those of the moment before
 	// that are still children are drawn, each once.
-	const std::vector<BView*> children = fChildren;
+	const std::vector<BView*> children = view.fChildren;
 	for (BView* child : children) {
-		if (std::find(fChildren.begin(), fChildren.end(), child) != fChildren.end())
-			child->DrawTree();
+		if (std::find(view.fChildren.begin(), view.fChildren.end(), child)
+			!= view.fChildren.end())
+			DrawTree(*child);
 	}
 }

@@ -10,6 +10,8 @@
 #include <Rect.h>
 #include <View.h>
 
+#include <BitmapPrivate.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

@@ -9,6 +9,8 @@
 #include <GraphicsDefs.h>
 #include <Rect.h>
 
+#include <BitmapPrivate.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

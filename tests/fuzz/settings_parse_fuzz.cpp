@@ -22,10 +22,10 @@ namespace {
 bool
 same_messages(const BMessage& a, const BMessage& b)
 {
-	if (a.CountNames() != b.CountNames())
+	if (a.CountNames(B_ANY_TYPE) != b.CountNames(B_ANY_TYPE))
 		return false;
 	for (int32 index = 0;; index++) {
-		const char* name;
+		char* name;
 		type_code type;
 		int32 count;
 		if (a.GetInfo(B_ANY_TYPE, index, &name, &type, &count) != B_OK)

@@ -68,9 +68,11 @@ public:
 		say("draw %d %gx%g", int(frame), bounds.Width() + 1, bounds.Height() + 1);
 		BBitmap bitmap(bounds, B_RGB32);
 		uint32* pixels = static_cast<uint32*>(bitmap.Bits());
-		for (int32 y = 0; y < bitmap.PixelHeight(); y++) {
-			for (int32 x = 0; x < bitmap.PixelWidth(); x++) {
-				pixels[y * bitmap.PixelWidth() + x] = uint32(frame & 0xff) << 16
+		const int32 columns = bitmap.BytesPerRow() / 4;
+		const int32 rows = columns > 0 ? bitmap.BitsLength() / bitmap.BytesPerRow() : 0;
+		for (int32 y = 0; y < rows; y++) {
+			for (int32 x = 0; x < columns; x++) {
+				pixels[y * columns + x] = uint32(frame & 0xff) << 16
 					| uint32(x & 0xff) << 8 | uint32(y & 0xff);
 			}
 		}

@@ -1,0 +1,18 @@
+// The host's side of a view that is shown on screen or written to a file:
+// what DrawBitmap hands to such a view arrives here.
+#ifndef _BITMAP_PRESENTER_H
+#define _BITMAP_PRESENTER_H
+
+#include <Point.h>
+
+class BBitmap;
+
+class BitmapPresenter
+{
+public:
+	virtual ~BitmapPresenter() = default;
+	// The bitmap is only borrowed for the call.
+	virtual void Present(const BBitmap& bitmap, BPoint where) = 0;
+};
+
+#endif
