@@ -1,4 +1,6 @@
 // A 3 x 3 float matrix, stored row by row, used for rotations.
+// Fixed by design: the names, texts and odd behaviour below are the module's
+// defined interface, pinned by tests; see "Fixed by design" in README.md.
 //
 // Points are row vectors on the left of the matrix (v' = v * M), so the
 // product A * B applies A first. Every operator changes the matrix on its

@@ -1,4 +1,6 @@
 // One face of the mesh: normal, three corners, a spare value and a colour.
+// Fixed by design: the names, texts and odd behaviour below are the module's
+// defined interface, pinned by tests; see "Fixed by design" in README.md.
 #ifndef GEOMETRY_RVTRIANGLE_H
 #define GEOMETRY_RVTRIANGLE_H
 

@@ -1,4 +1,6 @@
 // A vector of three floats: a point, a direction or a displacement.
+// Fixed by design: the names, texts and odd behaviour below are the module's
+// defined interface, pinned by tests; see "Fixed by design" in README.md.
 //
 // The compound operators, and operator* with a float or a matrix, change the
 // vector on their left and return it; operator+, operator- and the cross

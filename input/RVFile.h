@@ -1,5 +1,7 @@
 // Decimal number text in the system's own narrow format, and a reader that
 // takes such numbers one by one from a file of whitespace-separated tokens.
+// Fixed by design: the names, texts and odd behaviour below are the module's
+// defined interface, pinned by tests; see "Fixed by design" in README.md.
 #ifndef INPUT_RVFILE_H
 #define INPUT_RVFILE_H
 

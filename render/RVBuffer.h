@@ -1,5 +1,7 @@
 // The frame buffer: a 32-bit bitmap with the orthographic projection from model
 // coordinates to pixels, dot and line drawing, and flat-shaded triangles.
+// Fixed by design: the names, texts and odd behaviour below are the module's
+// defined interface, pinned by tests; see "Fixed by design" in README.md.
 #ifndef RENDER_RVBUFFER_H
 #define RENDER_RVBUFFER_H
 

@@ -1,5 +1,7 @@
 // The screen saver: a tilted, flat-shaded relief of a face whose height rises
 // and sinks from frame to frame.
+// Fixed by design: the names, texts and odd behaviour below are the module's
+// defined interface, pinned by tests; see "Fixed by design" in README.md.
 #ifndef SAVER_ZIDOZIZIZIVAZ_H
 #define SAVER_ZIDOZIZIZIVAZ_H
 

@@ -1,5 +1,7 @@
 // The face surface: a triangle mesh of a height field made of six Gaussian
 // terms over the square -1..1, with its rotation, translation and drawing.
+// Fixed by design: the names, texts and odd behaviour below are the module's
+// defined interface, pinned by tests; see "Fixed by design" in README.md.
 #ifndef SURFACE_RVPARSER_H
 #define SURFACE_RVPARSER_H
 
