@@ -80,7 +80,7 @@ private:
 	int32 fLoopOnCount = 0;
 	int32 fLoopOffCount = 0;
 	// Room for later members, as with the virtual slots.
-	uint32 _reserved[6] = {};
+	[[maybe_unused]] uint32 _reserved[6] = {};
 };
 
 // The factory that a saver module exports.

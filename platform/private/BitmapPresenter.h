@@ -3,6 +3,10 @@
 #ifndef _BITMAP_PRESENTER_H
 #define _BITMAP_PRESENTER_H
 
+#ifndef ZZ_PLATFORM_PRIVATE
+#error "for the host, the tests and the platform library only: not part of the platform's API"
+#endif
+
 #include <Point.h>
 
 class BBitmap;

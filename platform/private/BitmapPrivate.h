@@ -3,6 +3,10 @@
 #ifndef _BITMAP_PRIVATE_H
 #define _BITMAP_PRIVATE_H
 
+#ifndef ZZ_PLATFORM_PRIVATE
+#error "for the host, the tests and the platform library only: not part of the platform's API"
+#endif
+
 #include <Bitmap.h>
 #include <GraphicsDefs.h>
 #include <SupportDefs.h>

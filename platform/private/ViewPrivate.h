@@ -4,6 +4,10 @@
 #ifndef _VIEW_PRIVATE_H
 #define _VIEW_PRIVATE_H
 
+#ifndef ZZ_PLATFORM_PRIVATE
+#error "for the host, the tests and the platform library only: not part of the platform's API"
+#endif
+
 #include <Point.h>
 #include <SupportDefs.h>
 #include <View.h>
