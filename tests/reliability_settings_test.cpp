@@ -1,15 +1,10 @@
 // Settings files that cannot be used, with the real module: the host warns
 // once (not at all for an empty file), runs with the module's default detail
-// 5, and leaves the file exactly as it was. And what the parser must refuse.
-#include "host/SettingsStore.h"
-
+// 5, and leaves the file exactly as it was.
 #include "tests/support/host_process.h"
-
 #include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
-
-#include <Message.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -134,32 +129,4 @@ TEST(ReliabilitySettings, UnusableFilesGiveOneWarningDetailFiveAndStayAsTheyWere
 		else
 			EXPECT_TRUE(fs::is_empty(path));
 	}
-}
-
-
-// A carriage return inside a name (the one control character besides tab
-// and line end that the text may hold) made a field that parsed but could
-// not be written back.
-TEST(ReliabilitySettings, NamesWithControlCharactersAreRefused)
-{
-	const std::string texts[] = {
-		std::string("int8 det$ildeta\r  4", 19),
-		"int8 de\rtail 5\n",
-		"string \rname \"text\"\n",
-	};
-	for (const std::string& text : texts) {
-		BMessage message;
-		std::string error;
-		EXPECT_FALSE(host::parse_settings(text, message, error)) << text;
-		EXPECT_TRUE(message.IsEmpty());
-		EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << error;
-	}
-	// A carriage return at the end of a line is a line end (files from
-	// other systems), and a tab separates like a space.
-	BMessage message;
-	std::string error;
-	ASSERT_TRUE(host::parse_settings("int8\tdetail 4\r\n", message, error)) << error;
-	int8 detail = 0;
-	EXPECT_EQ(message.FindInt8("detail", &detail), B_OK);
-	EXPECT_EQ(detail, 4);
 }

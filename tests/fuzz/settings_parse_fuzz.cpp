@@ -1,7 +1,7 @@
 // The settings-file parser on arbitrary bytes: it either refuses the text as
 // a whole (an empty message and one line saying where) or reads a message
 // that writes back as a settings file and reads again as the same message.
-#include "host/SettingsStore.h"
+#include "host/SettingsFormat.h"
 
 #include <Message.h>
 

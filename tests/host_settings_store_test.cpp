@@ -1,5 +1,5 @@
-// The settings file: its text format, reading a damaged file, and writing it
-// atomically.
+// The settings file on disk: reading a missing or damaged one, writing it
+// atomically and durably, and where it is.
 #include "host/SettingsStore.h"
 
 #include "tests/support/test_files.h"
@@ -9,15 +9,13 @@
 #include <Message.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
-#include <cmath>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <limits>
+#include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -45,7 +43,7 @@ folder_entries(const fs::path& folder)
 }
 
 
-class SettingsFileTest : public testing::Test
+class SettingsStoreTest : public testing::Test
 {
 protected:
 	void SetUp() override
@@ -63,171 +61,7 @@ protected:
 }	// namespace
 
 
-TEST(SettingsFormat, ReadsEveryTypeCommentsAndBlankLines)
-{
-	const std::string text = "# saved by zidozizivaz\n"
-							 "\n"
-							 "int8 detail 5\n"
-							 "  int32\tcount   -2147483648  \n"
-							 "bool on true\n"
-							 "bool off false\n"
-							 "float scale 0.100000001\n"
-							 "string title \"a \\\"quoted\\\" \\\\ text\"\r\n"
-							 "   # indented comment\n"
-							 "int8 detail -128";
-	BMessage message;
-	std::string error;
-	ASSERT_TRUE(host::parse_settings(text, message, error)) << error;
-
-	int8 detail;
-	int32 count;
-	bool on;
-	bool off;
-	float scale;
-	const char* title;
-	EXPECT_EQ(message.FindInt8("detail", &detail), B_OK);
-	EXPECT_EQ(detail, 5);
-	EXPECT_EQ(message.FindInt8("detail", 1, &detail), B_OK);
-	EXPECT_EQ(detail, -128);
-	EXPECT_EQ(message.FindInt32("count", &count), B_OK);
-	EXPECT_EQ(count, std::numeric_limits<int32>::min());
-	EXPECT_EQ(message.FindBool("on", &on), B_OK);
-	EXPECT_TRUE(on);
-	EXPECT_EQ(message.FindBool("off", &off), B_OK);
-	EXPECT_FALSE(off);
-	EXPECT_EQ(message.FindFloat("scale", &scale), B_OK);
-	EXPECT_EQ(std::bit_cast<uint32>(scale), std::bit_cast<uint32>(0.100000001f));
-	EXPECT_EQ(message.FindString("title", &title), B_OK);
-	EXPECT_STREQ(title, "a \"quoted\" \\ text");
-	EXPECT_EQ(message.CountNames(B_ANY_TYPE), 6);
-}
-
-
-TEST(SettingsFormat, RejectsEveryBadLineAndNamesIt)
-{
-	const struct
-	{
-		const char* text;
-		const char* where;
-	} cases[] = {
-		{"int8 detail 128\n", "line 1"},
-		{"int8 detail -129\n", "line 1"},
-		{"int8 detail 5x\n", "line 1"},
-		{"int8 detail x\n", "line 1"},
-		{"int8 detail +5\n", "line 1"},
-		{"int8 detail 0x5\n", "line 1"},
-		{"int8 detail\n", "line 1"},
-		{"int8\n", "line 1"},
-		{"# fine\nint32 n 2147483648\n", "line 2"},
-		{"int16 n 1\n", "line 1"},
-		{"bool b yes\n", "line 1"},
-		{"bool b 1\n", "line 1"},
-		{"float f 1.5.\n", "line 1"},
-		{"float f \n", "line 1"},
-		{"float f 1e99\n", "line 1"},
-		{"string s unquoted\n", "line 1"},
-		{"string s \"open\n", "line 1"},
-		{"string s \"in\"side\"\n", "line 1"},
-		{"string s \"bad \\q escape\"\n", "line 1"},
-		{"string s \"ends in \\\"\n", "line 1"},
-		{"\n\nint8 n 1\nint32 n 1\n", "line 4"},
-		{"detail 5\n", "line 1"},
-	};
-	for (const auto& c : cases) {
-		BMessage message;
-		message.AddInt8("left over", 1);
-		std::string error;
-		EXPECT_FALSE(host::parse_settings(c.text, message, error)) << c.text;
-		EXPECT_TRUE(message.IsEmpty()) << c.text;
-		EXPECT_EQ(error.rfind(c.where, 0), 0u) << c.text << " -> " << error;
-	}
-}
-
-
-TEST(SettingsFormat, RejectsBinaryAndBadUtf8)
-{
-	const std::string cases[] = {
-		std::string("int8 detail 5\n\0\n", 16),
-		"int8 detail 5\n\x01\n",
-		"string s \"\xff\"\n",
-		"string s \"\xc0\xaf\"\n",			// overlong '/'
-		"string s \"\xed\xa0\x80\"\n",		// a surrogate
-		"string s \"\xe2\x82\"\n",			// cut short
-	};
-	for (const std::string& text : cases) {
-		BMessage message;
-		std::string error;
-		EXPECT_FALSE(host::parse_settings(text, message, error));
-		EXPECT_TRUE(message.IsEmpty());
-	}
-	BMessage message;
-	std::string error;
-	EXPECT_TRUE(host::parse_settings("string s \"d\xc3\xa9j\xc3\xa0 \xe2\x82\xac\"\n", message,
-		error)) << error;
-}
-
-
-TEST(SettingsFormat, RoundTripIsBitExact)
-{
-	const float floats[] = {0.1f, 1.00000012f, -3.7252903e-08f, 16777217.0f, 1e-45f,
-		std::numeric_limits<float>::max(), std::numeric_limits<float>::min(), -0.0f,
-		std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-		3.14159274f};
-	BMessage message;
-	for (const float value : floats)
-		message.AddFloat("f", value);
-	message.AddInt8("detail", -128);
-	message.AddInt8("detail", 127);
-	message.AddInt32("n", std::numeric_limits<int32>::min());
-	message.AddInt32("n", std::numeric_limits<int32>::max());
-	message.AddBool("b", true);
-	message.AddBool("b", false);
-	message.AddString("s", "");
-	message.AddString("s", "quote \" backslash \\ newline \n tab \t end\\");
-	message.AddString("s", "#not a comment");
-
-	std::string text;
-	std::string error;
-	ASSERT_TRUE(host::format_settings(message, text, error)) << error;
-	BMessage back;
-	ASSERT_TRUE(host::parse_settings(text, back, error)) << error << "\n" << text;
-
-	std::string again;
-	ASSERT_TRUE(host::format_settings(back, again, error));
-	EXPECT_EQ(again, text);
-	for (size_t i = 0; i < std::size(floats); i++) {
-		float value;
-		ASSERT_EQ(back.FindFloat("f", int32(i), &value), B_OK);
-		EXPECT_EQ(std::bit_cast<uint32>(value), std::bit_cast<uint32>(floats[i])) << i;
-	}
-	const char* string;
-	ASSERT_EQ(back.FindString("s", 1, &string), B_OK);
-	EXPECT_STREQ(string, "quote \" backslash \\ newline \n tab \t end\\");
-	EXPECT_NE(text.find("int8 detail 127\n"), std::string::npos) << text;
-	EXPECT_NE(text.find("float f 0.100000001\n"), std::string::npos) << text;
-}
-
-
-TEST(SettingsFormat, RefusesFieldsThatCannotBeLines)
-{
-	const char* names[] = {"two words", "tab\tname", "line\nbreak", ""};
-	for (const char* name : names) {
-		BMessage message;
-		message.AddInt8(name, 1);
-		std::string text;
-		std::string error;
-		EXPECT_FALSE(host::format_settings(message, text, error)) << name;
-		EXPECT_FALSE(error.empty());
-	}
-	BMessage message;
-	message.AddString("s", "\xff");
-	std::string text;
-	std::string error;
-	EXPECT_FALSE(host::format_settings(message, text, error));
-}
-
-
-TEST_F(SettingsFileTest, MissingFileIsEmptyAndSilent)
+TEST_F(SettingsStoreTest, MissingFileIsEmptyAndSilent)
 {
 	std::string warning;
 	const BMessage settings = host::SettingsStore(fPath.string()).Load(warning);
@@ -236,7 +70,7 @@ TEST_F(SettingsFileTest, MissingFileIsEmptyAndSilent)
 }
 
 
-TEST_F(SettingsFileTest, UnusableFileGivesOneWarningAndIsLeftAlone)
+TEST_F(SettingsStoreTest, UnusableFileGivesOneWarningAndIsLeftAlone)
 {
 	const std::string good = "int8 detail 7\n";
 	const struct
@@ -270,7 +104,7 @@ TEST_F(SettingsFileTest, UnusableFileGivesOneWarningAndIsLeftAlone)
 }
 
 
-TEST_F(SettingsFileTest, FolderAndFifoInPlaceOfTheFileAreWarnedAbout)
+TEST_F(SettingsStoreTest, FolderAndFifoInPlaceOfTheFileAreWarnedAbout)
 {
 	fs::create_directory(fPath);
 	std::string warning;
@@ -286,7 +120,7 @@ TEST_F(SettingsFileTest, FolderAndFifoInPlaceOfTheFileAreWarnedAbout)
 }
 
 
-TEST_F(SettingsFileTest, SaveMakesMissingFoldersPrivateAndRespectsTheUmask)
+TEST_F(SettingsStoreTest, SaveMakesMissingFoldersPrivateAndRespectsTheUmask)
 {
 	const fs::path path = fFolder / "new" / "deeper" / "settings";
 	BMessage settings;
@@ -315,7 +149,7 @@ TEST_F(SettingsFileTest, SaveMakesMissingFoldersPrivateAndRespectsTheUmask)
 }
 
 
-TEST_F(SettingsFileTest, SaveReplacesASymlinkInsteadOfWritingThroughIt)
+TEST_F(SettingsStoreTest, SaveReplacesASymlinkInsteadOfWritingThroughIt)
 {
 	const fs::path elsewhere = fFolder / "elsewhere";
 	write_file(elsewhere, "int8 detail 9\n");
@@ -330,7 +164,7 @@ TEST_F(SettingsFileTest, SaveReplacesASymlinkInsteadOfWritingThroughIt)
 }
 
 
-TEST_F(SettingsFileTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporary)
+TEST_F(SettingsStoreTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporary)
 {
 	const std::string old = "int8 detail 9\n";
 	BMessage settings;
@@ -374,7 +208,7 @@ TEST_F(SettingsFileTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporary)
 }
 
 
-TEST_F(SettingsFileTest, SaveFailsCleanlyOnRealFileSystemErrors)
+TEST_F(SettingsStoreTest, SaveFailsCleanlyOnRealFileSystemErrors)
 {
 	BMessage settings;
 	settings.AddInt8("detail", 2);
@@ -398,7 +232,7 @@ TEST_F(SettingsFileTest, SaveFailsCleanlyOnRealFileSystemErrors)
 }
 
 
-TEST_F(SettingsFileTest, SaveFailsCleanlyAtTheFileSizeLimit)
+TEST_F(SettingsStoreTest, SaveFailsCleanlyAtTheFileSizeLimit)
 {
 	const std::string old = "int8 detail 9\n";
 	write_file(fPath, old);

@@ -1,0 +1,305 @@
+#include "host/SettingsFormat.h"
+
+#include "host/IntegerText.h"
+
+#include <charconv>
+#include <cstdio>
+
+
+namespace host {
+
+namespace {
+
+constexpr const char* kTypeNames[] = {"int8", "int32", "bool", "float", "string"};
+constexpr type_code kTypeCodes[] = {B_INT8_TYPE, B_INT32_TYPE, B_BOOL_TYPE, B_FLOAT_TYPE,
+	B_STRING_TYPE};
+
+
+bool
+is_blank(char c)
+{
+	return c == ' ' || c == '\t';
+}
+
+
+std::string_view
+trim(std::string_view text)
+{
+	while (!text.empty() && is_blank(text.front()))
+		text.remove_prefix(1);
+	while (!text.empty() && (is_blank(text.back()) || text.back() == '\r'))
+		text.remove_suffix(1);
+	return text;
+}
+
+
+// Well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF) and
+// no NUL or other C0 control character except tab and line ends: what a
+// person's text editor writes.
+bool
+is_text(std::string_view text)
+{
+	size_t i = 0;
+	while (i < text.size()) {
+		const unsigned char c = text[i];
+		if (c < 0x80) {
+			if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+				return false;
+			if (c == 0x7f)
+				return false;
+			i++;
+			continue;
+		}
+		size_t length;
+		uint32 code;
+		if (c >= 0xc2 && c <= 0xdf) {
+			length = 2;
+			code = c & 0x1f;
+		} else if (c >= 0xe0 && c <= 0xef) {
+			length = 3;
+			code = c & 0x0f;
+		} else if (c >= 0xf0 && c <= 0xf4) {
+			length = 4;
+			code = c & 0x07;
+		} else
+			return false;
+		if (text.size() - i < length)
+			return false;
+		for (size_t k = 1; k < length; k++) {
+			const unsigned char next = text[i + k];
+			if ((next & 0xc0) != 0x80)
+				return false;
+			code = code << 6 | (next & 0x3f);
+		}
+		if ((length == 3 && (code < 0x800 || (code >= 0xd800 && code <= 0xdfff)))
+			|| (length == 4 && (code < 0x10000 || code > 0x10ffff)))
+			return false;
+		i += length;
+	}
+	return true;
+}
+
+
+bool
+valid_name(std::string_view name)
+{
+	if (name.empty())
+		return false;
+	for (const char c : name) {
+		if (is_blank(c) || (unsigned char)c < 0x20 || c == 0x7f)
+			return false;
+	}
+	return is_text(name);
+}
+
+
+bool
+parse_float(std::string_view text, float& value)
+{
+	if (text.empty() || text[0] == '+')
+		return false;
+	const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), value);
+	return result == std::errc() && end == text.data() + text.size();
+}
+
+
+// The quoted text of a string value, with its escapes.
+bool
+parse_string(std::string_view text, std::string& value)
+{
+	if (text.size() < 2 || text.front() != '"' || text.back() != '"')
+		return false;
+	text = text.substr(1, text.size() - 2);
+	value.clear();
+	for (size_t i = 0; i < text.size(); i++) {
+		const char c = text[i];
+		if (c == '"')
+			return false;
+		if (c != '\\') {
+			value += c;
+			continue;
+		}
+		if (++i == text.size())
+			return false;
+		switch (text[i]) {
+			case '"':
+			case '\\':
+				value += text[i];
+				break;
+			case 'n':
+				value += '\n';
+				break;
+			default:
+				return false;
+		}
+	}
+	return true;
+}
+
+
+// One line that is not blank and not a comment; `problem` says what is wrong.
+bool
+parse_line(std::string_view line, BMessage& into, std::string& problem)
+{
+	const size_t typeEnd = line.find_first_of(" \t");
+	const std::string_view type = line.substr(0, typeEnd);
+	std::string_view rest
+		= typeEnd == std::string_view::npos ? std::string_view() : trim(line.substr(typeEnd));
+	const size_t nameEnd = rest.find_first_of(" \t");
+	const std::string name(rest.substr(0, nameEnd));
+	const std::string_view value
+		= nameEnd == std::string_view::npos ? std::string_view() : trim(rest.substr(nameEnd));
+	if (name.empty() || value.empty()) {
+		problem = "expected TYPE NAME VALUE";
+		return false;
+	}
+	// A carriage return or another control character inside the name would
+	// make a field that no settings file can hold.
+	if (!valid_name(name)) {
+		problem = "the field name has a control character";
+		return false;
+	}
+
+	status_t status = B_ERROR;
+	bool parsed = false;
+	if (type == "int8") {
+		int8 number;
+		if ((parsed = parse_integer(value, number)))
+			status = into.AddInt8(name.c_str(), number);
+	} else if (type == "int32") {
+		int32 number;
+		if ((parsed = parse_integer(value, number)))
+			status = into.AddInt32(name.c_str(), number);
+	} else if (type == "bool") {
+		if ((parsed = value == "true" || value == "false"))
+			status = into.AddBool(name.c_str(), value == "true");
+	} else if (type == "float") {
+		float number;
+		if ((parsed = parse_float(value, number)))
+			status = into.AddFloat(name.c_str(), number);
+	} else if (type == "string") {
+		std::string text;
+		if ((parsed = parse_string(value, text)))
+			status = into.AddString(name.c_str(), text.c_str());
+	} else {
+		problem = "unknown type '" + std::string(type) + "'";
+		return false;
+	}
+	if (!parsed) {
+		problem = "'" + std::string(value) + "' is not a valid " + std::string(type) + " value";
+		return false;
+	}
+	if (status != B_OK) {
+		problem = "'" + name + "' was given before with another type";
+		return false;
+	}
+	return true;
+}
+
+
+std::string
+quote(std::string_view text)
+{
+	std::string quoted = "\"";
+	for (const char c : text) {
+		if (c == '"' || c == '\\')
+			quoted += '\\';
+		if (c == '\n') {
+			quoted += "\\n";
+			continue;
+		}
+		quoted += c;
+	}
+	return quoted + '"';
+}
+
+}	// namespace
+
+
+bool
+parse_settings(std::string_view text, BMessage& into, std::string& error)
+{
+	into.MakeEmpty();
+	if (!is_text(text)) {
+		error = "not a text file";
+		return false;
+	}
+	int lineNumber = 0;
+	while (!text.empty()) {
+		const size_t end = text.find('\n');
+		const std::string_view line = trim(text.substr(0, end));
+		text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+		lineNumber++;
+		if (line.empty() || line[0] == '#')
+			continue;
+		std::string problem;
+		if (!parse_line(line, into, problem)) {
+			into.MakeEmpty();
+			error = "line " + std::to_string(lineNumber) + ": " + problem;
+			return false;
+		}
+	}
+	return true;
+}
+
+
+bool
+format_settings(const BMessage& message, std::string& text, std::string& error)
+{
+	text.clear();
+	for (int32 index = 0;; index++) {
+		char* name;
+		type_code type;
+		int32 count;
+		if (message.GetInfo(B_ANY_TYPE, index, &name, &type, &count) != B_OK)
+			break;
+		if (!valid_name(name)) {
+			error = "the field name '" + std::string(name) + "' cannot be written";
+			return false;
+		}
+		const char* typeName = nullptr;
+		for (size_t t = 0; t < std::size(kTypeCodes); t++) {
+			if (kTypeCodes[t] == type)
+				typeName = kTypeNames[t];
+		}
+		if (typeName == nullptr) {
+			error = "the field '" + std::string(name) + "' has a type that cannot be written";
+			return false;
+		}
+		for (int32 i = 0; i < count; i++) {
+			std::string value;
+			if (type == B_INT8_TYPE) {
+				int8 number = 0;
+				message.FindInt8(name, i, &number);
+				value = std::to_string(number);
+			} else if (type == B_INT32_TYPE) {
+				int32 number = 0;
+				message.FindInt32(name, i, &number);
+				value = std::to_string(number);
+			} else if (type == B_BOOL_TYPE) {
+				bool flag = false;
+				message.FindBool(name, i, &flag);
+				value = flag ? "true" : "false";
+			} else if (type == B_FLOAT_TYPE) {
+				float number = 0;
+				message.FindFloat(name, i, &number);
+				// Nine significant digits identify every float exactly.
+				char digits[32];
+				std::snprintf(digits, sizeof digits, "%.9g", double(number));
+				value = digits;
+			} else {
+				const char* string = "";
+				message.FindString(name, i, &string);
+				if (!is_text(string)) {
+					error = "the string '" + std::string(name) + "' is not UTF-8 text";
+					return false;
+				}
+				value = quote(string);
+			}
+			text += std::string(typeName) + " " + name + " " + value + "\n";
+		}
+	}
+	return true;
+}
+
+}	// namespace host
