@@ -2,6 +2,8 @@
 
 #include "host/IntegerText.h"
 
+#include <Utf8Decoder.h>
+
 #include <charconv>
 #include <cstdio>
 
@@ -33,48 +35,18 @@ trim(std::string_view text)
 }
 
 
-// Well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF) and
-// no NUL or other C0 control character except tab and line ends: what a
-// person's text editor writes.
+// Well-formed UTF-8 and no NUL or other C0 control character except tab
+// and line ends: what a person's text editor writes.
 bool
 is_text(std::string_view text)
 {
-	size_t i = 0;
-	while (i < text.size()) {
-		const unsigned char c = text[i];
-		if (c < 0x80) {
-			if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-				return false;
-			if (c == 0x7f)
-				return false;
-			i++;
-			continue;
-		}
-		size_t length;
-		uint32 code;
-		if (c >= 0xc2 && c <= 0xdf) {
-			length = 2;
-			code = c & 0x1f;
-		} else if (c >= 0xe0 && c <= 0xef) {
-			length = 3;
-			code = c & 0x0f;
-		} else if (c >= 0xf0 && c <= 0xf4) {
-			length = 4;
-			code = c & 0x07;
-		} else
+	while (!text.empty()) {
+		const BPrivate::Utf8Character character = BPrivate::decode_utf8(text);
+		const uint32 c = character.code;
+		if (character.length == 0 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+			|| c == 0x7f)
 			return false;
-		if (text.size() - i < length)
-			return false;
-		for (size_t k = 1; k < length; k++) {
-			const unsigned char next = text[i + k];
-			if ((next & 0xc0) != 0x80)
-				return false;
-			code = code << 6 | (next & 0x3f);
-		}
-		if ((length == 3 && (code < 0x800 || (code >= 0xd800 && code <= 0xdfff)))
-			|| (length == 4 && (code < 0x10000 || code > 0x10ffff)))
-			return false;
-		i += length;
+		text.remove_prefix(character.length);
 	}
 	return true;
 }

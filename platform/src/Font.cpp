@@ -5,6 +5,8 @@
 
 #include "platform/src/FontEngine.h"
 
+#include <Utf8Decoder.h>
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -25,45 +27,6 @@ namespace {
 // absurd bitmaps.
 constexpr float kLargestSize = 1024;
 constexpr uint32 kReplacementCharacter = 0xfffd;
-
-
-// Decodes one UTF-8 sequence and moves `text` past it; a malformed byte
-// becomes U+FFFD and is skipped alone.
-uint32
-next_code_point(const unsigned char*& text)
-{
-	const unsigned char lead = *text++;
-	if (lead < 0x80)
-		return lead;
-	int32 extra;
-	uint32 code;
-	uint32 smallest;
-	if ((lead & 0xe0) == 0xc0) {
-		extra = 1;
-		code = lead & 0x1f;
-		smallest = 0x80;
-	} else if ((lead & 0xf0) == 0xe0) {
-		extra = 2;
-		code = lead & 0x0f;
-		smallest = 0x800;
-	} else if ((lead & 0xf8) == 0xf0) {
-		extra = 3;
-		code = lead & 0x07;
-		smallest = 0x10000;
-	} else
-		return kReplacementCharacter;
-	const unsigned char* next = text;
-	for (int32 i = 0; i < extra; i++, next++) {
-		if ((*next & 0xc0) != 0x80)
-			return kReplacementCharacter;
-		code = (code << 6) | (*next & 0x3f);
-	}
-	if (code < smallest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-		return kReplacementCharacter;
-	text = next;
-	return code;
-}
-
 
 } // namespace
 
@@ -213,11 +176,15 @@ template<typename Visit>
 void
 lay_out(FT_Face face, const char* text, FT_Int32 loadFlags, Visit&& visit)
 {
-	const unsigned char* next = reinterpret_cast<const unsigned char*>(text);
+	std::string_view rest = text;
 	FT_Pos pen = 0;
 	FT_UInt previous = 0;
-	while (*next != '\0') {
-		const FT_UInt glyph = FT_Get_Char_Index(face, next_code_point(next));
+	while (!rest.empty()) {
+		// A malformed byte becomes U+FFFD and is skipped alone.
+		const Utf8Character character = decode_utf8(rest);
+		rest.remove_prefix(std::max<size_t>(character.length, 1));
+		const FT_UInt glyph = FT_Get_Char_Index(face,
+			character.length != 0 ? character.code : kReplacementCharacter);
 		if (previous != 0 && glyph != 0 && FT_HAS_KERNING(face)) {
 			FT_Vector kerning;
 			if (FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &kerning) == 0)
