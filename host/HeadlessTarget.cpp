@@ -1,5 +1,6 @@
 #include "host/HeadlessTarget.h"
 
+#include "host/Folders.h"
 #include "host/PngWriter.h"
 
 #include <Bitmap.h>
@@ -7,11 +8,8 @@
 
 #include <BitmapPrivate.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#include <sys/stat.h>
 
 
 using BPrivate::BitmapPrivate;
@@ -22,25 +20,11 @@ namespace host {
 std::unique_ptr<HeadlessTarget>
 HeadlessTarget::Open(FrameSize size, std::optional<std::string> outputFolder, std::string& error)
 {
-	if (outputFolder) {
-		const std::string& folder = *outputFolder;
-		// Each missing folder on the way, as mkdir -p does.
-		for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
-			const std::string part = folder.substr(0, end);
-			if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
-				error = "cannot make the output folder " + folder + ": " + std::strerror(errno);
-				return nullptr;
-			}
-			if (end == std::string::npos)
-				break;
-		}
-		struct stat info;
-		const int status = stat(folder.c_str(), &info);
-		if (status != 0 || !S_ISDIR(info.st_mode)) {
-			error = "cannot use the output folder " + folder + ": "
-				+ std::strerror(status != 0 ? errno : ENOTDIR);
-			return nullptr;
-		}
+	FolderFailure failure;
+	if (outputFolder && !make_folders(*outputFolder, 0777, failure)) {
+		error = std::string(failure.unusable ? "cannot use" : "cannot make") + " the output folder "
+			+ *outputFolder + ": " + std::strerror(failure.code);
+		return nullptr;
 	}
 	return std::make_unique<HeadlessTarget>(size, std::move(outputFolder));
 }

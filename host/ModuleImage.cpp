@@ -1,5 +1,7 @@
 #include "host/ModuleImage.h"
 
+#include "host/FileDescriptor.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -98,13 +100,12 @@ check_file(const std::string& path, std::string& error)
 		error = "cannot load the module " + path + ": not a regular file";
 		return false;
 	}
-	const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-	if (fd < 0) {
+	const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+	if (file.Get() < 0) {
 		error = "cannot load the module " + path + ": " + std::strerror(errno);
 		return false;
 	}
-	const char* problem = check_elf(fd, info.st_size);
-	close(fd);
+	const char* problem = check_elf(file.Get(), info.st_size);
 	if (problem != nullptr) {
 		error = "cannot load the module " + path + ": " + problem;
 		return false;

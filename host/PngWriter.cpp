@@ -1,5 +1,7 @@
 #include "host/PngWriter.h"
 
+#include "host/FileDescriptor.h"
+
 #include <Bitmap.h>
 
 #include <BitmapPrivate.h>
@@ -102,29 +104,29 @@ write_png(const std::string& path, const BBitmap& bitmap, std::string& error)
 	// as it is: O_NONBLOCK, so that a FIFO without a reader cannot hang the
 	// host (the open fails with ENXIO), and the truncation only once the file
 	// is known to be plain.
-	const int descriptor
-		= open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+	FileDescriptor descriptor(
+		open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666));
 	const auto refuse = [&](int code) {
-		if (descriptor >= 0)
-			close(descriptor);
 		error = "cannot write " + path + ": "
 			+ (code == ELOOP ? "it is a symbolic link"
 				: code == ENXIO ? "it is not a plain file" : std::strerror(code));
 		return false;
 	};
-	if (descriptor < 0)
+	if (descriptor.Get() < 0)
 		return refuse(errno);
 	struct stat info;
-	if (fstat(descriptor, &info) != 0)
+	if (fstat(descriptor.Get(), &info) != 0)
 		return refuse(errno);
 	if (!S_ISREG(info.st_mode))
 		return refuse(ENXIO);
-	if (ftruncate(descriptor, 0) != 0)
+	if (ftruncate(descriptor.Get(), 0) != 0)
 		return refuse(errno);
-	FILE* file = fdopen(descriptor, "wb");
+	// Allocated first: nothing may throw between fdopen and fclose.
+	std::vector<png_byte> row(size_t(BitmapPrivate::PixelWidth(bitmap)) * 3);
+	FILE* file = fdopen(descriptor.Get(), "wb");
 	if (file == nullptr)
 		return refuse(errno);
-	std::vector<png_byte> row(size_t(BitmapPrivate::PixelWidth(bitmap)) * 3);
+	descriptor.Release();
 	PngFailure failure = {};
 	errno = 0;
 	bool written = encode(file, bitmap, row.data(), failure);

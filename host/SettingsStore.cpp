@@ -1,5 +1,7 @@
 #include "host/SettingsStore.h"
 
+#include "host/FileDescriptor.h"
+#include "host/Folders.h"
 #include "host/SettingsFormat.h"
 
 #include <cerrno>
@@ -26,30 +28,6 @@ errno_text(int error)
 }
 
 
-// Makes each missing folder of `folder` with mode 0700.
-bool
-make_folders(const std::string& folder, std::string& error)
-{
-	if (folder.empty())
-		return true;
-	size_t end = 0;
-	while (end != std::string::npos) {
-		end = folder.find('/', end + 1);
-		const std::string part = folder.substr(0, end);
-		if (mkdir(part.c_str(), 0700) == 0 || errno == EEXIST)
-			continue;
-		error = part + ": " + errno_text(errno);
-		return false;
-	}
-	struct stat info;
-	if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-		error = folder + ": " + errno_text(ENOTDIR);
-		return false;
-	}
-	return true;
-}
-
-
 // A name for the new file that no one else picks at the same moment;
 // O_EXCL makes sure of it.
 std::string
@@ -61,33 +39,6 @@ temporary_name(const std::string& folder, const std::string& base, unsigned atte
 		(unsigned long long)now, attempt);
 	return (folder.empty() ? std::string() : folder + "/") + "." + base + suffix;
 }
-
-
-class FileDescriptor
-{
-public:
-	explicit FileDescriptor(int fd = -1) : fFd(fd) {}
-	~FileDescriptor() { Close(); }
-
-	FileDescriptor(const FileDescriptor&) = delete;
-	FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-	void Reset(int fd)
-	{
-		Close();
-		fFd = fd;
-	}
-	int Get() const { return fFd; }
-	int Close()
-	{
-		const int result = fFd >= 0 ? close(fFd) : 0;
-		fFd = -1;
-		return result;
-	}
-
-private:
-	int fFd;
-};
 
 }	// namespace
 
@@ -181,8 +132,12 @@ SettingsStore::Save(const BMessage& settings, std::string& error) const
 		error = prefix + errno_text(EISDIR);
 		return false;
 	}
-	if (!make_folders(folder, problem)) {
-		error = prefix + problem;
+	// Something in the folder's place that cannot be used is "not a
+	// folder", whatever stat said.
+	FolderFailure failure;
+	if (!folder.empty() && !make_folders(folder, 0700, failure)) {
+		error = prefix + failure.part + ": "
+			+ errno_text(failure.unusable ? ENOTDIR : failure.code);
 		return false;
 	}
 
