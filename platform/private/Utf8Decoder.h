@@ -3,6 +3,10 @@
 #ifndef _UTF8_DECODER_H
 #define _UTF8_DECODER_H
 
+#ifndef ZZ_PLATFORM_PRIVATE
+#error "for the host, the tests and the platform library only: not part of the platform's API"
+#endif
+
 #include <SupportDefs.h>
 
 #include <string_view>
