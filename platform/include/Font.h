@@ -8,7 +8,7 @@
 #include <string>
 
 namespace BPrivate {
-class FontEngine;
+class FontAccess;
 }
 
 // Names of a family and a style, at most 63 bytes each.
@@ -58,7 +58,7 @@ public:
 	bool operator==(const BFont& other) const = default;
 
 private:
-	friend class BPrivate::FontEngine;
+	friend class BPrivate::FontAccess;
 
 	std::string fFamily;
 	std::string fStyle;

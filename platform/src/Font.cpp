@@ -31,7 +31,16 @@ constexpr uint32 kReplacementCharacter = 0xfffd;
 } // namespace
 
 
-namespace BPrivate {
+// What the text engine reads of a font.
+class BPrivate::FontAccess
+{
+public:
+	static const char* Family(const BFont& font) { return font.fFamily.c_str(); }
+	static const char* Style(const BFont& font) { return font.fStyle.c_str(); }
+};
+
+
+namespace {
 
 // The platform's own font state for the whole process: one FreeType library,
 // the file that fontconfig matched for each family and style, and one face per
@@ -145,7 +154,8 @@ FontEngine::Face(const BFont& font)
 	const float size = font.Size();
 	if (fLibrary == nullptr || !(size > 0 && size <= kLargestSize))
 		return nullptr;
-	FontFile& file = _FileFor(font.fFamily.c_str(), font.fStyle.c_str());
+	FontFile& file
+		= _FileFor(BPrivate::FontAccess::Family(font), BPrivate::FontAccess::Style(font));
 	if (file.path.empty())
 		return nullptr;
 	// A file that fails stays failed, so it is not tried per call.
@@ -181,7 +191,7 @@ lay_out(FT_Face face, const char* text, FT_Int32 loadFlags, Visit&& visit)
 	FT_UInt previous = 0;
 	while (!rest.empty()) {
 		// A malformed byte becomes U+FFFD and is skipped alone.
-		const Utf8Character character = decode_utf8(rest);
+		const BPrivate::Utf8Character character = BPrivate::decode_utf8(rest);
 		rest.remove_prefix(std::max<size_t>(character.length, 1));
 		const FT_UInt glyph = FT_Get_Char_Index(face,
 			character.length != 0 ? character.code : kReplacementCharacter);
@@ -199,6 +209,10 @@ lay_out(FT_Face face, const char* text, FT_Int32 loadFlags, Visit&& visit)
 	visit(nullptr, pen);
 }
 
+} // namespace
+
+
+namespace BPrivate {
 
 void
 render_glyphs(const BFont& font, const char* text, GlyphVisitor visit)
