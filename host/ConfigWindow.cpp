@@ -361,7 +361,7 @@ enum class Outcome {
 }	// namespace
 
 
-int
+bool
 run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, std::string& error)
 {
 	// Declared in this order so that they are freed in reverse: the window
@@ -369,7 +369,7 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 	// them, and the connection last.
 	DisplayPointer owner = open_display(error);
 	if (owner == nullptr)
-		return 1;
+		return false;
 	Display* display = owner.get();
 	XErrorWatch watch(display);
 	const int screen = DefaultScreen(display);
@@ -381,11 +381,11 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 	if (!own_window_visual(display, screen, visual, depth)) {
 		error = std::string("the display ") + DisplayString(display)
 			+ " has no 24- or 32-bit TrueColor visual";
-		return 1;
+		return false;
 	}
 	if (!x11_pixel_format(display, visual, depth, format, error)) {
 		error = std::string("the display ") + DisplayString(display) + ": " + error;
-		return 1;
+		return false;
 	}
 	ColormapResource colormap;
 	if (visual != DefaultVisual(display, screen))
@@ -426,7 +426,7 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 	if (watch.Failure()[0] != '\0' || watch.WindowLost()) {
 		error = std::string("the display ") + DisplayString(display)
 			+ " refused the settings window";
-		return 1;
+		return false;
 	}
 
 	// After the X resources, so that the views are gone before the connection
@@ -499,7 +499,7 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 			panel.Draw();
 			if (!image.Present(panel.Bitmap(), 0, 0)) {
 				error = "cannot make an image for the settings window";
-				return 1;
+				return false;
 			}
 			XFlush(display);
 			dirty = false;
@@ -515,7 +515,7 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 			: -1;
 		if (poll(fds, stopFd >= 0 ? 2 : 1, timeout) < 0 && errno != EINTR) {
 			error = "cannot wait for the display's events";
-			return 1;
+			return false;
 		}
 		if (stopFd >= 0 && (fds[1].revents & POLLIN) != 0)
 			outcome = Outcome::kStopped;
@@ -524,9 +524,9 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 	BMessage state;
 	if (outcome != Outcome::kClosed || !panel.SaveAndClose(state)) {
 		panel.Close();
-		return 0;
+		return true;
 	}
-	return store.Save(state, error) ? 0 : 1;
+	return store.Save(state, error);
 }
 
 }	// namespace host

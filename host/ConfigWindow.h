@@ -99,10 +99,10 @@ bool write_config_screenshot(BScreenSaver& saver, const std::string& path, std::
 // close (the close box, or Escape) calls SaveState on an empty message, then
 // StopConfig, and saves that message in `store` when SaveState returned
 // B_OK. A window destroyed by someone else, or a stop through `stopFd` (see
-// StopSignal.h; -1 for none), ends without saving. Returns the exit status:
-// 0, or 1 with one line in `error` (no display, an unusable visual, the
-// display lost, the save failed).
-int run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd,
+// StopSignal.h; -1 for none), ends without saving. False with one line in
+// `error` when there is no display or no usable visual, the display was lost,
+// or the save failed.
+bool run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd,
 	std::string& error);
 
 }	// namespace host

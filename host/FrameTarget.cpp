@@ -1,23 +1,11 @@
 #include "host/FrameTarget.h"
 
 #include <cerrno>
-#include <climits>
 
 #include <poll.h>
 
 
 namespace host {
-
-int
-poll_timeout_ms(Clock::time_point deadline)
-{
-	const Clock::duration left = deadline - Clock::now();
-	if (left <= Clock::duration::zero())
-		return 0;
-	const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-	return milliseconds > INT_MAX ? INT_MAX : int(milliseconds);
-}
-
 
 bool
 fd_readable(int fd)

@@ -87,11 +87,6 @@ public:
 };
 
 
-// A deadline in the past or now gives a zero timeout; otherwise the time
-// left, rounded up to whole milliseconds so that a poll() with it does not
-// wake just before the deadline and spin.
-int poll_timeout_ms(Clock::time_point deadline);
-
 // True when `fd` (>= 0) can be read now; false for -1.
 bool fd_readable(int fd);
 

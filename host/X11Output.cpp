@@ -1,7 +1,6 @@
 #include "host/X11Output.h"
 
 #include "host/CommandLine.h"
-#include "host/X11Target.h"
 
 #include <Bitmap.h>
 
@@ -59,24 +58,6 @@ pixel_position(float coordinate)
 }
 
 }	// namespace
-
-
-std::unique_ptr<FrameTarget>
-open_x11_target(const Options& options, std::string& error)
-{
-	X11Placement placement;
-	if (options.windowId) {
-		placement.kind = X11Placement::kWindowId;
-		placement.windowId = *options.windowId;
-	} else if (options.root)
-		placement.kind = X11Placement::kRoot;
-	else if (options.fullscreen)
-		placement.kind = X11Placement::kFullscreen;
-	const FrameSize size = options.FrameSizeOrDefault();
-	placement.width = size.width;
-	placement.height = size.height;
-	return X11Output::Open(placement, error);
-}
 
 
 X11Output::X11Output(DisplayPointer display)

@@ -7,7 +7,7 @@
 #include "host/SettingsStore.h"
 #include "host/StatusName.h"
 #include "host/StopSignal.h"
-#include "host/X11Target.h"
+#include "host/X11Output.h"
 
 #include <Message.h>
 #include <ScreenSaver.h>
@@ -37,6 +37,27 @@ fail(const std::string& error)
 }
 
 
+// Where an X11 run draws: -window-id, else -root (the window in
+// XSCREENSAVER_WINDOW, else the root window), else --fullscreen, else an own
+// window of --size (1024x768).
+host::X11Placement
+x11_placement(const host::Options& options)
+{
+	host::X11Placement placement;
+	if (options.windowId) {
+		placement.kind = host::X11Placement::kWindowId;
+		placement.windowId = *options.windowId;
+	} else if (options.root)
+		placement.kind = host::X11Placement::kRoot;
+	else if (options.fullscreen)
+		placement.kind = host::X11Placement::kFullscreen;
+	const host::FrameSize size = options.FrameSizeOrDefault();
+	placement.width = size.width;
+	placement.height = size.height;
+	return placement;
+}
+
+
 std::unique_ptr<host::FrameTarget>
 open_target(const host::Options& options, std::string& error)
 {
@@ -44,15 +65,8 @@ open_target(const host::Options& options, std::string& error)
 		return host::HeadlessTarget::Open(options.FrameSizeOrDefault(), options.outputDir,
 			error);
 	}
-	return host::open_x11_target(options, error);
+	return host::X11Output::Open(x11_placement(options), error);
 }
-
-
-// Deletes a saver through its virtual destructor.
-struct SaverDeleter
-{
-	void operator()(BScreenSaver* saver) const { delete saver; }
-};
 
 
 // The settings window (or its screenshot) for a saver of the image; the
@@ -63,7 +77,7 @@ run_config(const host::Options& options, const host::ModuleImage& image, BMessag
 {
 	if (!options.screenshot && settingsPath.empty())
 		return fail(error);
-	std::unique_ptr<BScreenSaver, SaverDeleter> saver(
+	std::unique_ptr<BScreenSaver> saver(
 		image.Factory()(&settings, host::kModuleImageId));
 	if (saver == nullptr)
 		return fail("the module " + image.Path() + " made no saver");
@@ -73,7 +87,7 @@ run_config(const host::Options& options, const host::ModuleImage& image, BMessag
 	}
 	const bool done = options.screenshot
 		? host::write_config_screenshot(*saver, *options.screenshot, error)
-		: host::run_config_window(*saver, host::SettingsStore(settingsPath), stopFd, error) == 0;
+		: host::run_config_window(*saver, host::SettingsStore(settingsPath), stopFd, error);
 	return done ? 0 : fail(error);
 }
 
@@ -136,7 +150,7 @@ run_host(int argc, char** argv)
 	if (target == nullptr)
 		return fail(error);
 
-	std::unique_ptr<BScreenSaver, SaverDeleter> saver(
+	std::unique_ptr<BScreenSaver> saver(
 		image->Factory()(&settings, host::kModuleImageId));
 	if (saver == nullptr)
 		return fail("the module " + modulePath + " made no saver");
