@@ -1,6 +1,8 @@
 #include "host/FpsMeter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 
 namespace host {
@@ -8,6 +10,7 @@ namespace host {
 namespace {
 
 constexpr std::chrono::seconds kFpsPeriod{1};
+constexpr float kFpsFontSize = 12;
 
 }	// namespace
 
@@ -32,6 +35,59 @@ FpsMeter::FrameDrawn(Clock::time_point now, Clock::duration busy, Clock::duratio
 		fBusy = Clock::duration::zero();
 		fTicks = Clock::duration::zero();
 	}
+}
+
+
+const BBitmap&
+FpsOverlay::Compose(const BBitmap& picture, BPoint where, int width, int height,
+	const FpsMeter& meter)
+{
+	_Prepare(width, height);
+	fFrame->Lock();
+	fView->SetHighColor(0, 0, 0);
+	fView->FillRect(fView->Bounds());
+	fView->DrawBitmap(&picture, where);
+	_DrawFigures(meter);
+	fFrame->Unlock();
+	return *fFrame;
+}
+
+
+void
+FpsOverlay::_Prepare(int width, int height)
+{
+	const BRect bounds(0, 0, float(width - 1), float(height - 1));
+	if (fFrame != nullptr && fFrame->Bounds() == bounds)
+		return;
+	fView.reset();
+	fFrame = std::make_unique<BBitmap>(bounds, B_RGB32, true);
+	fView = std::make_unique<BView>(bounds, "fps", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	fFrame->AddChild(fView.get());
+	fView->SetFontSize(kFpsFontSize);
+}
+
+
+void
+FpsOverlay::_DrawFigures(const FpsMeter& meter)
+{
+	char fps[32];
+	char load[32];
+	std::snprintf(fps, sizeof fps, "FPS: %.1f", meter.Fps());
+	std::snprintf(load, sizeof load, "Load: %.1f%%", meter.Load());
+
+	font_height height;
+	fView->GetFontHeight(&height);
+	const float line = std::ceil(height.ascent + height.descent + height.leading);
+	const float margin = 4;
+	const float width = std::max(fView->StringWidth(fps), fView->StringWidth(load));
+	const float bottom = fView->Bounds().bottom;
+	fView->SetHighColor(0, 0, 0);
+	fView->FillRect(BRect(0, bottom - 2 * line - 2 * margin + 1,
+		std::ceil(width) + 2 * margin - 1, bottom));
+	fView->SetHighColor(255, 255, 255);
+	const float firstBase = bottom - margin - line - height.descent + 1;
+	fView->DrawString(fps, BPoint(margin, firstBase));
+	fView->DrawString(load, BPoint(margin, firstBase + line));
 }
 
 }	// namespace host

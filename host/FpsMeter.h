@@ -1,11 +1,15 @@
-// The figures that -fps shows: frames per second, and the share of the tick
-// spent drawing.
+// The figures that -fps shows, frames per second and the share of the tick
+// spent drawing, and their drawing over the frames.
 #ifndef HOST_FPS_METER_H
 #define HOST_FPS_METER_H
 
 #include "host/FrameTarget.h"
 
+#include <Bitmap.h>
 #include <SupportDefs.h>
+#include <View.h>
+
+#include <memory>
 
 
 namespace host {
@@ -33,6 +37,28 @@ private:
 	Clock::duration fTicks = Clock::duration::zero();
 	double fFps = 0;
 	double fLoad = 0;
+};
+
+
+// The frames that -fps shows: the saver's picture with the figures in the
+// bottom-left corner, as XScreenSaver hacks show them ("FPS: N.N" and, under
+// it, "Load: N.N%"), on a dark plate that keeps them readable.
+class FpsOverlay
+{
+public:
+	// The picture at `where` in a black frame of width x height, the figures
+	// of `meter` over it. The frame is made again only when the size changes.
+	const BBitmap& Compose(const BBitmap& picture, BPoint where, int width, int height,
+		const FpsMeter& meter);
+
+private:
+	void _Prepare(int width, int height);
+	void _DrawFigures(const FpsMeter& meter);
+
+	std::unique_ptr<BBitmap> fFrame;
+	// Declared after the bitmap, so that it is destroyed (and detaches
+	// itself) before the bitmap goes.
+	std::unique_ptr<BView> fView;
 };
 
 }	// namespace host

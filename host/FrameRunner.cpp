@@ -11,9 +11,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
-#include <cstdio>
-#include <memory>
 
 
 using BPrivate::ViewPrivate;
@@ -26,7 +23,6 @@ namespace {
 // A saver's tick beyond a day is taken as a day: the deadline sums stay far
 // from overflow.
 constexpr bigtime_t kMaxTick = 24LL * 60 * 60 * 1000000;
-constexpr float kFpsFontSize = 12;
 
 
 BRect
@@ -37,8 +33,8 @@ bounds_for(int width, int height)
 
 
 // Where the host view's DrawBitmap goes. Without the frame rate the saver's
-// bitmap goes straight to the target; with it, the bitmap is copied into a
-// frame of the host's own and the text is drawn over it.
+// bitmap goes straight to the target; with it, the overlay's frame with the
+// figures over the bitmap.
 class HostPresenter : public BitmapPresenter
 {
 public:
@@ -51,62 +47,18 @@ public:
 
 	void Present(const BBitmap& bitmap, BPoint where) override
 	{
-		if (fMeter == nullptr) {
+		if (fMeter == nullptr)
 			fTarget.Present(bitmap, where);
-			return;
+		else {
+			fTarget.Present(fOverlay.Compose(bitmap, where, fTarget.Width(), fTarget.Height(),
+				*fMeter), BPoint(0, 0));
 		}
-		_PrepareFrame();
-		fFrame->Lock();
-		fOverlay->SetHighColor(0, 0, 0);
-		fOverlay->FillRect(fOverlay->Bounds());
-		fOverlay->DrawBitmap(&bitmap, where);
-		_DrawFps();
-		fFrame->Unlock();
-		fTarget.Present(*fFrame, BPoint(0, 0));
 	}
 
 private:
-	void _PrepareFrame()
-	{
-		const BRect bounds = bounds_for(fTarget.Width(), fTarget.Height());
-		if (fFrame != nullptr && fFrame->Bounds() == bounds)
-			return;
-		fOverlay.reset();
-		fFrame = std::make_unique<BBitmap>(bounds, B_RGB32, true);
-		fOverlay = std::make_unique<BView>(bounds, "fps", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
-		fFrame->AddChild(fOverlay.get());
-		fOverlay->SetFontSize(kFpsFontSize);
-	}
-
-	void _DrawFps()
-	{
-		char fps[32];
-		char load[32];
-		std::snprintf(fps, sizeof fps, "FPS: %.1f", fMeter->Fps());
-		std::snprintf(load, sizeof load, "Load: %.1f%%", fMeter->Load());
-
-		font_height height;
-		fOverlay->GetFontHeight(&height);
-		const float line = std::ceil(height.ascent + height.descent + height.leading);
-		const float margin = 4;
-		const float width = std::max(fOverlay->StringWidth(fps), fOverlay->StringWidth(load));
-		const float bottom = fOverlay->Bounds().bottom;
-		// A dark plate keeps the text readable over any part of the picture.
-		fOverlay->SetHighColor(0, 0, 0);
-		fOverlay->FillRect(BRect(0, bottom - 2 * line - 2 * margin + 1,
-			std::ceil(width) + 2 * margin - 1, bottom));
-		fOverlay->SetHighColor(255, 255, 255);
-		const float firstBase = bottom - margin - line - height.descent + 1;
-		fOverlay->DrawString(fps, BPoint(margin, firstBase));
-		fOverlay->DrawString(load, BPoint(margin, firstBase + line));
-	}
-
 	FrameTarget& fTarget;
 	const FpsMeter* fMeter;
-	std::unique_ptr<BBitmap> fFrame;
-	// Declared after the bitmap, so that it is destroyed (and detaches
-	// itself) before the bitmap goes.
-	std::unique_ptr<BView> fOverlay;
+	FpsOverlay fOverlay;
 };
 
 

@@ -1,10 +1,17 @@
 // The -fps figures: frames per second over the wall clock, and the load as
-// the share of each tick spent drawing, whether or not the run waits for it.
+// the share of each tick spent drawing, whether or not the run waits for it;
+// and where the overlay puts them.
 #include "host/FpsMeter.h"
+
+#include <BitmapPrivate.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+
+
+using BPrivate::BitmapPrivate;
 
 
 using namespace std::chrono_literals;
@@ -51,4 +58,38 @@ TEST(FpsMeter, StartsAFreshPeriodAfterASecond)
 		meter.FrameDrawn(start + 1s + frame * 10ms, 1ms, 10ms);
 	EXPECT_DOUBLE_EQ(meter.Fps(), 100);
 	EXPECT_DOUBLE_EQ(meter.Load(), 10);
+}
+
+
+TEST(FpsOverlay, ThePictureWhereItWasDrawnAndTheFiguresInTheBottomLeftCorner)
+{
+	BBitmap picture(BRect(0, 0, 59, 29), B_RGB32);
+	std::fill_n(static_cast<uint32*>(picture.Bits()), picture.BitsLength() / 4, 0x2040c0u);
+	host::FpsMeter meter(host::Clock::time_point{});
+	meter.FrameDrawn(host::Clock::time_point{} + 1s, 250ms, 1s);
+	host::FpsOverlay overlay;
+	const BBitmap& frame = overlay.Compose(picture, BPoint(130, 10), 200, 100, meter);
+	ASSERT_EQ(BitmapPrivate::PixelWidth(frame), 200);
+	ASSERT_EQ(BitmapPrivate::PixelHeight(frame), 100);
+	const auto* bits = static_cast<const uint32*>(frame.Bits());
+
+	int32 white = 0;
+	for (int y = 0; y < 100; y++) {
+		for (int x = 0; x < 200; x++) {
+			const uint32 word = bits[y * 200 + x];
+			const bool inPicture = x >= 130 && x < 190 && y >= 10 && y < 40;
+			if (inPicture) {
+				ASSERT_EQ(word, 0x2040c0u) << x << "," << y;
+			} else if (x >= 100 || y < 50) {
+				ASSERT_EQ(word, 0u) << x << "," << y;
+			}
+			white += (word & 0xff) > 0x80;
+		}
+	}
+	// Two lines of white text.
+	EXPECT_GT(white, 100);
+	// Composed again in the same frame, at another size in a new one.
+	EXPECT_EQ(&overlay.Compose(picture, BPoint(0, 0), 200, 100, meter), &frame);
+	EXPECT_EQ(BitmapPrivate::PixelWidth(overlay.Compose(picture, BPoint(0, 0), 90, 80, meter)),
+		90);
 }
