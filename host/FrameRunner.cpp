@@ -72,6 +72,55 @@ tick_duration(const BScreenSaver& saver)
 }	// namespace
 
 
+FrameTicker::FrameTicker(BScreenSaver& saver, BView& view, Clock::time_point start,
+	FpsMeter* meter)
+	:
+	fSaver(saver),
+	fView(view),
+	fMeter(meter),
+	fBounds(view.Bounds()),
+	fDeadline(start)
+{
+}
+
+
+bool
+FrameTicker::Tick()
+{
+	if (fView.Bounds() != fBounds) {
+		fBounds = fView.Bounds();
+		fFrame = 0;
+		fIdleTicks = 0;
+	}
+
+	bool drawn = false;
+	const int32 onCount = fSaver.LoopOnCount();
+	if (onCount > 0 && fFrame >= onCount) {
+		// The rest between two loops; then the loop starts again.
+		if (fIdleTicks < fSaver.LoopOffCount())
+			fIdleTicks++;
+		else {
+			fFrame = 0;
+			fIdleTicks = 0;
+		}
+	}
+	if (onCount <= 0 || fFrame < onCount) {
+		const Clock::time_point start = Clock::now();
+		fSaver.Draw(&fView, fFrame);
+		if (fMeter != nullptr) {
+			const Clock::time_point end = Clock::now();
+			fMeter->FrameDrawn(end, end - start, tick_duration(fSaver));
+		}
+		// Frame 0 would start the run over: after the largest frame
+		// number the count goes on from 1.
+		fFrame = fFrame == INT32_MAX ? 1 : fFrame + 1;
+		drawn = true;
+	}
+	fDeadline = std::max(fDeadline + tick_duration(fSaver), Clock::now());
+	return drawn;
+}
+
+
 int
 exit_status(RunStatus status)
 {
@@ -93,8 +142,8 @@ run_saver(BScreenSaver& saver, FrameTarget& target, const RunOptions& options,
 	int width = target.Width();
 	int height = target.Height();
 	BView view(bounds_for(width, height), "zidozizivaz", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
-	Clock::time_point deadline = Clock::now();
-	FpsMeter meter(deadline);
+	const Clock::time_point start = Clock::now();
+	FpsMeter meter(start);
 	HostPresenter presenter(target, options.fps ? &meter : nullptr);
 	ViewPrivate::SetPresenter(view, &presenter);
 
@@ -104,43 +153,21 @@ run_saver(BScreenSaver& saver, FrameTarget& target, const RunOptions& options,
 	}
 
 	RunStatus result = RunStatus::kFinished;
-	int32 frame = 0;
-	int32 idleTicks = 0;
+	FrameTicker ticker(saver, view, start, options.fps ? &meter : nullptr);
 	int64 drawn = 0;
 	while (!options.frames || drawn < *options.frames) {
 		if (target.Width() != width || target.Height() != height) {
 			width = target.Width();
 			height = target.Height();
 			view.ResizeTo(float(width - 1), float(height - 1));
-			frame = 0;
-			idleTicks = 0;
 		}
-
-		const int32 onCount = saver.LoopOnCount();
-		if (onCount > 0 && frame >= onCount) {
-			// The rest between two loops; then the loop starts again.
-			if (idleTicks < saver.LoopOffCount())
-				idleTicks++;
-			else {
-				frame = 0;
-				idleTicks = 0;
-			}
-		}
-		if (onCount <= 0 || frame < onCount) {
-			const Clock::time_point start = Clock::now();
-			saver.Draw(&view, frame);
-			const Clock::time_point end = Clock::now();
-			meter.FrameDrawn(end, end - start, tick_duration(saver));
-			// Frame 0 would start the run over: after the largest frame
-			// number the count goes on from 1.
-			frame = frame == INT32_MAX ? 1 : frame + 1;
+		if (ticker.Tick()) {
 			drawn++;
 			if (options.frames && drawn == *options.frames)
 				break;
 		}
 
-		deadline = std::max(deadline + tick_duration(saver), Clock::now());
-		const WaitResult waited = target.WaitForTick(deadline, options.stopFd, error);
+		const WaitResult waited = target.WaitForTick(ticker.Deadline(), options.stopFd, error);
 		if (waited == WaitResult::kQuit) {
 			result = RunStatus::kQuit;
 			break;

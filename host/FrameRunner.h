@@ -5,13 +5,18 @@
 
 #include "host/FrameTarget.h"
 
+#include <Rect.h>
 #include <ScreenSaver.h>
 
 #include <optional>
 #include <string>
 
+class BView;
+
 
 namespace host {
+
+class FpsMeter;
 
 struct RunOptions
 {
@@ -40,18 +45,50 @@ enum class RunStatus {
 int exit_status(RunStatus status);
 
 
-// Runs the saver on the target:
-//   InitCheck (stop unless B_OK); SetTickSize(delay) when given;
-//   StartSaver(view, false) (stop unless B_OK); then Draw(view, frame) once
-//   per tick, frame numbers from 0, the tick re-read after every tick (a
-//   negative one counts as 0). When LoopOnCount() is non-zero, after that
-//   many frames come LoopOffCount() idle ticks and then frame 0 again. When
-//   the target's size changes, the next Draw gets frame 0 and a view of the
-//   new size. At the end StopSaver (only after a successful StartSaver).
+// The runner's rules for the frames of one saver in one view, for the
+// saver's own run and for the settings window's preview alike:
+// Draw(view, frame) once per tick, frame numbers from 0, the tick re-read
+// after every tick (a negative one counts as 0). When LoopOnCount() is
+// non-zero, after that many frames come LoopOffCount() idle ticks and then
+// frame 0 again. When the view's size has changed since the last tick, the
+// next Draw gets frame 0.
 //
 // Ticks follow deadlines on the monotonic clock, each one tick after the
 // one before, so that the rate does not drift; a frame that took longer
 // than its tick moves the next deadline to now instead of bursting.
+class FrameTicker
+{
+public:
+	// The first tick is due at `start`. Each frame drawn is counted in
+	// `meter` when there is one.
+	FrameTicker(BScreenSaver& saver, BView& view, Clock::time_point start,
+		FpsMeter* meter = nullptr);
+
+	// When the next tick is due.
+	Clock::time_point Deadline() const { return fDeadline; }
+
+	// The tick that is due: Draw with the next frame number, or nothing in
+	// the rest between two loops; then the deadline moves on one tick. True
+	// when Draw was called.
+	bool Tick();
+
+private:
+	BScreenSaver& fSaver;
+	BView& fView;
+	FpsMeter* fMeter;
+	BRect fBounds;
+	Clock::time_point fDeadline;
+	int32 fFrame = 0;
+	int32 fIdleTicks = 0;
+};
+
+
+// Runs the saver on the target:
+//   InitCheck (stop unless B_OK); SetTickSize(delay) when given;
+//   StartSaver(view, false) (stop unless B_OK); then the ticks of a
+//   FrameTicker, the view resized to the target's size before each, with a
+//   wait for the target's next tick after each. At the end StopSaver (only
+//   after a successful StartSaver).
 //
 // The saver is not deleted here: its owner deletes it before the image is
 // unloaded. On any status but kFinished and kQuit, `error` holds one line.
