@@ -1,5 +1,6 @@
 // zidozizivaz: runs the ZIDoziziZivaz screen-saver module on Linux.
 #include "host/CommandLine.h"
+#include "host/ConfigPanel.h"
 #include "host/ConfigWindow.h"
 #include "host/FrameRunner.h"
 #include "host/HeadlessTarget.h"

@@ -1,6 +1,7 @@
 // The settings window's content without a display: the order of the saver's
-// panel hooks (a close saves first), the preview note, and how pointer and keys reach the views.
-#include "host/ConfigWindow.h"
+// panel hooks (a close saves first), the preview note and the preview's
+// frames, and how pointer and keys reach the views.
+#include "host/ConfigPanel.h"
 
 #include "tests/support/host_png.h"
 
@@ -77,6 +78,10 @@ public:
 	void Draw(BView* view, int32 frame) override
 	{
 		log.push_back("Draw " + std::to_string(frame));
+		// The tick sizes to set, one per frame drawn.
+		if (draws < ticks.size())
+			SetTickSize(ticks[draws]);
+		draws++;
 		BBitmap picture(view->Bounds(), B_RGB32);
 		std::fill_n(static_cast<uint32*>(picture.Bits()), picture.BitsLength() / 4, 0xff0000u);
 		view->DrawBitmap(&picture, BPoint(0, 0));
@@ -105,6 +110,8 @@ public:
 	mutable std::vector<std::string> log;
 	std::vector<std::string> events;
 	status_t saveResult = B_OK;
+	std::vector<bigtime_t> ticks;
+	size_t draws = 0;
 	BRect previewBounds;
 	BRect panelBounds;
 	Probe* probe = nullptr;
@@ -192,7 +199,10 @@ TEST(HostConfigPanel, ADeclinedPreviewShowsTheNoteAndAnAcceptedOneRuns)
 	{
 		host::ConfigPanel running(accepting);
 		EXPECT_TRUE(running.PreviewRuns());
-		running.Draw();
+		running.TickPreview();
+		running.TickPreview();
+		EXPECT_EQ(pixel(running.Bitmap(), int32(screen.left), int32(screen.top)), 0xff0000u);
+		// Drawing the panel again leaves the preview's picture as it is.
 		running.Draw();
 		EXPECT_EQ(pixel(running.Bitmap(), int32(screen.left), int32(screen.top)), 0xff0000u);
 		EXPECT_EQ(pixel(running.Bitmap(), int32(screen.left) - 3, int32(screen.top)),
@@ -200,6 +210,34 @@ TEST(HostConfigPanel, ADeclinedPreviewShowsTheNoteAndAnAcceptedOneRuns)
 	}
 	EXPECT_EQ(accepting.log, (std::vector<std::string>{"StartConfig", "StartSaver preview",
 								 "Draw 0", "Draw 1", "StopConfig", "StopSaver"}));
+}
+
+
+TEST(HostConfigPanel, ThePreviewFollowsTheFrameRunnersTicksAndLoops)
+{
+	// Ticks far longer than the test runs keep every deadline in the future,
+	// so each one is the one before plus the tick read after the frame.
+	FakeSaver saver(true);
+	saver.SetLoop(2, 1);
+	saver.ticks = {1000000000, 3000000000, -5, 2000000000};
+	host::ConfigPanel panel(saver);
+	ASSERT_TRUE(panel.PreviewRuns());
+	const host::Clock::time_point first = panel.PreviewDeadline();
+	EXPECT_LE(first, host::Clock::now());
+	std::vector<host::Clock::duration> steps;
+	host::Clock::time_point last = first;
+	for (int tick = 0; tick < 6; tick++) {
+		panel.TickPreview();
+		steps.push_back(panel.PreviewDeadline() - last);
+		last = panel.PreviewDeadline();
+	}
+	// Two frames, one idle tick, and the loop again.
+	EXPECT_EQ(std::vector<std::string>(saver.log.begin() + 2, saver.log.end()),
+		(std::vector<std::string>{"Draw 0", "Draw 1", "Draw 0", "Draw 1"}));
+	using std::chrono::seconds;
+	// An idle tick keeps the last tick size; -5 counts as 0.
+	EXPECT_EQ(steps, (std::vector<host::Clock::duration>{seconds(1000), seconds(3000),
+						 seconds(3000), seconds(0), seconds(2000), seconds(2000)}));
 }
 
 

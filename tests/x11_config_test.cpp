@@ -1,5 +1,6 @@
 // The host's settings window end to end: the real window under Xvfb, driven
 // with xdotool, and the --config --screenshot picture.
+#include "host/ConfigPanel.h"
 #include "host/ConfigWindow.h"
 
 #include "tests/support/host_png.h"
