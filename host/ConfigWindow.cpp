@@ -2,8 +2,7 @@
 
 #include "host/ConfigPanel.h"
 #include "host/SettingsStore.h"
-#include "host/X11Image.h"
-#include "host/X11Resources.h"
+#include "host/X11Window.h"
 
 #include <Message.h>
 #include <ScreenSaver.h>
@@ -11,15 +10,9 @@
 #include <BitmapPrivate.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
+#include <utility>
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -79,11 +72,67 @@ key_bytes(XKeyEvent& event, char* bytes, int size, KeySym& key)
 }
 
 
-enum class Outcome {
-	kOpen,
-	kClosed,		// close box or Escape: save
-	kDestroyed,		// someone destroyed the window: no save
-	kStopped		// SIGINT or SIGTERM: no save
+// The settings window's input: Escape closes the window as its close box
+// does; the other keys and the first button go to the panel, which is drawn
+// again before the window waits on.
+class PanelInput : public X11WindowListener
+{
+public:
+	PanelInput(X11Window& window, ConfigPanel& panel)
+		:
+		fWindow(window),
+		fPanel(panel)
+	{
+	}
+
+	// Whether the panel has changed since the last call.
+	bool TakeChanged() { return std::exchange(fChanged, false); }
+
+	void KeyPressed(XKeyEvent& event) override
+	{
+		char bytes[16];
+		KeySym key = NoSymbol;
+		const int count = key_bytes(event, bytes, sizeof(bytes), key);
+		if (key == XK_Escape)
+			fWindow.Close();
+		else if (count > 0) {
+			fPanel.KeyDown(bytes, count);
+			_Changed();
+		}
+	}
+
+	void ButtonPressed(unsigned int button, BPoint where) override
+	{
+		if (button == Button1) {
+			fPanel.MouseDown(where);
+			_Changed();
+		}
+	}
+
+	void PointerMoved(BPoint where) override
+	{
+		fPanel.MouseMoved(where);
+		_Changed();
+	}
+
+	void ButtonReleased(unsigned int button, BPoint where) override
+	{
+		if (button == Button1) {
+			fPanel.MouseUp(where);
+			_Changed();
+		}
+	}
+
+private:
+	void _Changed()
+	{
+		fChanged = true;
+		fWindow.Wake();
+	}
+
+	X11Window& fWindow;
+	ConfigPanel& fPanel;
+	bool fChanged = false;
 };
 
 }	// namespace
@@ -92,174 +141,60 @@ enum class Outcome {
 bool
 run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, std::string& error)
 {
-	// Declared in this order so that they are freed in reverse: the window
-	// and its colormap before the watch, which sees the errors of freeing
-	// them, and the connection last.
-	DisplayPointer owner = open_display(error);
-	if (owner == nullptr)
+	X11WindowSpec spec;
+	spec.title = kConfigWindowTitle;
+	spec.width = kConfigWindowWidth;
+	spec.height = kConfigWindowHeight;
+	spec.fixedSize = true;
+	spec.pointer = true;
+	spec.background = pixel_word(kConfigWindowColor);
+	// The panel is drawn seldom, so over the connection, without a shared
+	// segment.
+	spec.sharedMemory = false;
+	const std::unique_ptr<X11Window> window = X11Window::Open(spec, error);
+	if (window == nullptr)
 		return false;
-	Display* display = owner.get();
-	XErrorWatch watch(display);
-	const int screen = DefaultScreen(display);
-	const Window root = RootWindow(display, screen);
-	// The same visual as the saver's own window would take.
-	Visual* visual = nullptr;
-	int depth = 0;
-	X11PixelFormat format;
-	if (!own_window_visual(display, screen, visual, depth)) {
-		error = std::string("the display ") + DisplayString(display)
-			+ " has no 24- or 32-bit TrueColor visual";
-		return false;
-	}
-	if (!x11_pixel_format(display, visual, depth, format, error)) {
-		error = std::string("the display ") + DisplayString(display) + ": " + error;
-		return false;
-	}
-	ColormapResource colormap;
-	if (visual != DefaultVisual(display, screen))
-		colormap = ColormapResource(display, XCreateColormap(display, root, visual, AllocNone));
-
-	XSetWindowAttributes attributes = {};
-	attributes.background_pixel = format.Pixel(pixel_word(kConfigWindowColor));
-	attributes.border_pixel = 0;
-	attributes.colormap = colormap ? colormap.Get() : DefaultColormap(display, screen);
-	attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask
-		| ButtonMotionMask | StructureNotifyMask;
-	WindowResource window(display, XCreateWindow(display, root, 0, 0, kConfigWindowWidth,
-		kConfigWindowHeight, 0, depth, InputOutput, visual,
-		CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes));
-	const Window id = window.Get();
-	watch.Watch(id);
-	XStoreName(display, id, kConfigWindowTitle);
-	XClassHint classHint = {const_cast<char*>("zidozizivaz"), const_cast<char*>("Zidozizivaz")};
-	XSetClassHint(display, id, &classHint);
-	// A fixed size, as a preferences pane has.
-	XSizeHints sizeHints = {};
-	sizeHints.flags = PMinSize | PMaxSize;
-	sizeHints.min_width = sizeHints.max_width = kConfigWindowWidth;
-	sizeHints.min_height = sizeHints.max_height = kConfigWindowHeight;
-	XSetWMNormalHints(display, id, &sizeHints);
-	XWMHints wmHints = {};
-	wmHints.flags = InputHint;
-	wmHints.input = True;
-	XSetWMHints(display, id, &wmHints);
-	// Which process the window belongs to, for window managers and tools.
-	const long pid = long(getpid());
-	XChangeProperty(display, id, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
-		PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
-	Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-	Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-	XSetWMProtocols(display, id, &deleteWindow, 1);
-	XSync(display, False);
-	if (watch.Failure()[0] != '\0' || watch.WindowLost()) {
-		error = std::string("the display ") + DisplayString(display)
+	if (window->Sync() != X11Window::kOpen) {
+		error = std::string("the display ") + DisplayString(window->XDisplay())
 			+ " refused the settings window";
 		return false;
 	}
 
-	// After the X resources, so that the views are gone before the connection
-	// closes. The panel is drawn seldom, so over the connection, without a
-	// shared segment.
+	// After the window, so that the views are gone before the connection
+	// closes.
 	ConfigPanel panel(saver);
-	X11Image image(display, id, visual, depth, format, false);
-	XMapWindow(display, id);
-
-	Outcome outcome = Outcome::kOpen;
-	bool dirty = true;
-	while (outcome == Outcome::kOpen) {
-		while (outcome == Outcome::kOpen && XPending(display) > 0) {
-			XEvent event;
-			XNextEvent(display, &event);
-			switch (event.type) {
-				case Expose:
-					dirty = true;
-					break;
-				case ButtonPress:
-					if (event.xbutton.button == Button1) {
-						panel.MouseDown(BPoint(event.xbutton.x, event.xbutton.y));
-						dirty = true;
-					}
-					break;
-				case MotionNotify:
-					// Only the latest position of a burst matters.
-					while (XCheckTypedWindowEvent(display, id, MotionNotify, &event)) {
-					}
-					panel.MouseMoved(BPoint(event.xmotion.x, event.xmotion.y));
-					dirty = true;
-					break;
-				case ButtonRelease:
-					if (event.xbutton.button == Button1) {
-						panel.MouseUp(BPoint(event.xbutton.x, event.xbutton.y));
-						dirty = true;
-					}
-					break;
-				case KeyPress:
-				{
-					char bytes[16];
-					KeySym key = NoSymbol;
-					const int count = key_bytes(event.xkey, bytes, sizeof(bytes), key);
-					if (key == XK_Escape)
-						outcome = Outcome::kClosed;
-					else if (count > 0) {
-						panel.KeyDown(bytes, count);
-						dirty = true;
-					}
-					break;
-				}
-				case ClientMessage:
-					if (event.xclient.message_type == protocols && event.xclient.format == 32
-						&& Atom(event.xclient.data.l[0]) == deleteWindow)
-						outcome = Outcome::kClosed;
-					break;
-				case DestroyNotify:
-					if (event.xdestroywindow.window == id) {
-						window.Release();
-						outcome = Outcome::kDestroyed;
-					}
-					break;
-				default:
-					break;
-			}
-		}
-		if (outcome != Outcome::kOpen)
-			break;
+	PanelInput input(*window, panel);
+	window->SetListener(&input);
+	X11Window::State state = X11Window::kOpen;
+	bool changed = true;
+	while (state == X11Window::kOpen) {
 		if (panel.PreviewRuns() && Clock::now() >= panel.PreviewDeadline()) {
 			panel.TickPreview();
-			dirty = true;
+			changed = true;
 		}
-		if (dirty) {
+		if (input.TakeChanged()) {
 			panel.Draw();
-			if (!image.Present(panel.Bitmap(), 0, 0)) {
-				error = "cannot make an image for the settings window";
-				return false;
-			}
-			XFlush(display);
-			dirty = false;
+			changed = true;
 		}
-
-		// Writing the image may have read events into Xlib's queue, where
-		// poll() would not see them.
-		if (XPending(display) > 0)
-			continue;
-		pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {stopFd, POLLIN, 0}};
-		const int timeout = panel.PreviewRuns()
-			? int(std::clamp<Clock::rep>(std::chrono::ceil<std::chrono::milliseconds>(
-				panel.PreviewDeadline() - Clock::now()).count(), 0, 1000))
-			: -1;
-		if (poll(fds, stopFd >= 0 ? 2 : 1, timeout) < 0 && errno != EINTR) {
-			error = "cannot wait for the display's events";
+		if (changed && !window->Present(panel.Bitmap(), BPoint(0, 0))) {
+			error = "cannot make an image for the settings window";
 			return false;
 		}
-		if (stopFd >= 0 && (fds[1].revents & POLLIN) != 0)
-			outcome = Outcome::kStopped;
+		changed = false;
+		state = window->Wait(panel.PreviewRuns() ? panel.PreviewDeadline()
+			: Clock::time_point::max(), stopFd);
+	}
+	if (state == X11Window::kFailed) {
+		error = window->Failure();
+		return false;
 	}
 
-	BMessage state;
-	if (outcome != Outcome::kClosed || !panel.SaveAndClose(state)) {
+	BMessage message;
+	if (state != X11Window::kClosed || !panel.SaveAndClose(message)) {
 		panel.Close();
 		return true;
 	}
-	return store.Save(state, error);
+	return store.Save(message, error);
 }
 
 }	// namespace host

@@ -65,6 +65,25 @@ X11PixelFormat::Pixel(uint32 word) const
 }
 
 
+void
+X11PixelFormat::ConvertRow(const uint32* from, uint32* to, int32 count) const
+{
+	switch (kind) {
+		case kCopy:
+			std::memcpy(to, from, size_t(count) * 4);
+			return;
+		case kOpaque:
+			for (int32 i = 0; i < count; i++)
+				to[i] = from[i] | alpha;
+			return;
+		case kConvert:
+			for (int32 i = 0; i < count; i++)
+				to[i] = Pixel(from[i]);
+			return;
+	}
+}
+
+
 bool
 own_window_visual(Display* display, int screen, Visual*& visual, int& depth)
 {
@@ -206,13 +225,14 @@ X11Image::ImageDestroyer::operator()(XImage* image) const
 
 
 X11Image::X11Image(Display* display, Window window, Visual* visual, int depth,
-	const X11PixelFormat& format, bool allowSharedMemory)
+	const X11PixelFormat& format, bool allowSharedMemory, int scale)
 	:
 	fDisplay(display),
 	fWindow(window),
 	fVisual(visual),
 	fDepth(depth),
 	fFormat(format),
+	fScale(scale),
 	fSharedMemory(allowSharedMemory && is_local_display(DisplayString(display))
 		&& XShmQueryExtension(display) && ImageByteOrder(display) == kNativeByteOrder),
 	fGC(nullptr, GCFreer{display})
@@ -248,8 +268,8 @@ X11Image::Present(const BBitmap& bitmap, int x, int y)
 {
 	if (!bitmap.IsValid())
 		return false;
-	const int32 width = BitmapPrivate::PixelWidth(bitmap);
-	const int32 height = BitmapPrivate::PixelHeight(bitmap);
+	const int32 width = BitmapPrivate::PixelWidth(bitmap) * fScale;
+	const int32 height = BitmapPrivate::PixelHeight(bitmap) * fScale;
 	if (fImage == nullptr || width != fWidth || height != fHeight) {
 		if (!_Create(width, height))
 			return false;
@@ -361,28 +381,25 @@ X11Image::_Copy(const BBitmap& bitmap)
 	const size_t targetBytes = size_t(fImage->bytes_per_line);
 	char* target = fImage->data;
 
-	if (fFormat.kind == X11PixelFormat::kCopy) {
-		if (targetBytes == sourceWords * 4) {
-			std::memcpy(target, source, targetBytes * size_t(fHeight));
-			return;
-		}
-		for (int32 row = 0; row < fHeight; row++) {
-			std::memcpy(target + targetBytes * size_t(row), source + sourceWords * size_t(row),
-				size_t(fWidth) * 4);
-		}
+	if (fScale == 1 && fFormat.kind == X11PixelFormat::kCopy && targetBytes == sourceWords * 4) {
+		std::memcpy(target, source, targetBytes * size_t(fHeight));
 		return;
 	}
 
+	const int32 sourceWidth = fWidth / fScale;
 	for (int32 row = 0; row < fHeight; row++) {
-		const uint32* from = source + sourceWords * size_t(row);
 		auto* to = reinterpret_cast<uint32*>(target + targetBytes * size_t(row));
-		if (fFormat.kind == X11PixelFormat::kOpaque) {
-			const uint32 alpha = fFormat.alpha;
-			for (int32 column = 0; column < fWidth; column++)
-				to[column] = from[column] | alpha;
-		} else {
-			for (int32 column = 0; column < fWidth; column++)
-				to[column] = fFormat.Pixel(from[column]);
+		if (row % fScale != 0) {
+			// The same as the row above it.
+			std::memcpy(to, target + targetBytes * size_t(row - 1), size_t(fWidth) * 4);
+			continue;
+		}
+		fFormat.ConvertRow(source + sourceWords * size_t(row / fScale), to, sourceWidth);
+		// Widened in place from the right, so that no pixel is overwritten
+		// before it is read.
+		for (int32 column = sourceWidth - 1; fScale > 1 && column >= 0; column--) {
+			for (int32 copy = fScale - 1; copy >= 0; copy--)
+				to[column * fScale + copy] = to[column];
 		}
 	}
 }

@@ -47,6 +47,8 @@ struct X11PixelFormat
 	int blueBits = 8;
 
 	uint32 Pixel(uint32 word) const;
+	// The pixels of `count` words, as Pixel gives them.
+	void ConvertRow(const uint32* from, uint32* to, int32 count) const;
 };
 
 
@@ -63,11 +65,13 @@ bool x11_pixel_format(Display* display, const Visual* visual, int depth,
 bool own_window_visual(Display* display, int screen, Visual*& visual, int& depth);
 
 
+// Each pixel of a frame becomes a square of `scale` x `scale` pixels of the
+// image, which is that much larger than the frame.
 class X11Image
 {
 public:
 	X11Image(Display* display, Window window, Visual* visual, int depth,
-		const X11PixelFormat& format, bool allowSharedMemory);
+		const X11PixelFormat& format, bool allowSharedMemory, int scale = 1);
 	~X11Image();
 
 	X11Image(const X11Image&) = delete;
@@ -84,7 +88,7 @@ public:
 
 	// Copies the bitmap's pixels into the image (made anew when its size
 	// changed) and puts them with their top-left corner at (x, y) of the
-	// window. Must not be called while Busy. False when no image of that size
+	// window, in window pixels. Must not be called while Busy. False when no image of that size
 	// could be made, or the bitmap has no pixels.
 	bool Present(const BBitmap& bitmap, int x, int y);
 	// Puts the last frame again (after an exposure).
@@ -114,6 +118,7 @@ private:
 	Visual* fVisual;
 	int fDepth;
 	X11PixelFormat fFormat;
+	int fScale;
 	bool fSharedMemory;
 	int fCompletionType = -1;
 	GCPointer fGC;

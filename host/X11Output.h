@@ -1,12 +1,11 @@
 // The X11 output of the host: the window the frames are shown in (its own,
-// full screen, the root, or one handed over by id), its events, and the
-// waiting between frames.
+// full screen, the root, or one handed over by id) as the frame runner sees
+// it.
 #ifndef HOST_X11_OUTPUT_H
 #define HOST_X11_OUTPUT_H
 
 #include "host/FrameTarget.h"
-#include "host/X11Image.h"
-#include "host/X11Resources.h"
+#include "host/X11Window.h"
 
 #include <X11/Xlib.h>
 
@@ -44,21 +43,19 @@ struct X11Placement
 inline constexpr const char* kX11WindowTitle = "ZIDoziziZivaz";
 
 
-class X11Output : public FrameTarget
+// Escape and q end the run in a window of the host's own, as its close box
+// does; everything else is the window's (X11Window).
+class X11Output : public FrameTarget, private X11WindowListener
 {
 public:
 	// Connects to the display and sets up the target; null and one line in
 	// `error` when there is no display, no such window or no usable visual.
 	static std::unique_ptr<X11Output> Open(const X11Placement& placement, std::string& error);
-	~X11Output() override;
-
-	X11Output(const X11Output&) = delete;
-	X11Output& operator=(const X11Output&) = delete;
 
 	// The window's current size; a ConfigureNotify changes it, and the
 	// runner starts over at frame 0 when it sees that.
-	int Width() const override { return fWidth; }
-	int Height() const override { return fHeight; }
+	int Width() const override { return fWindow->Width(); }
+	int Height() const override { return fWindow->Height(); }
 
 	// Copies the bitmap into the window's image (after the server has read
 	// the last one) and puts it at `where`; the window clips it. Nothing is
@@ -71,41 +68,17 @@ public:
 	// an error in them is not lost with the run's end.
 	bool FinishRun(std::string& error) override;
 
-	Display* XDisplay() const { return fDisplay.get(); }
-	Window TargetWindow() const { return fWindow; }
-	bool IsOwnWindow() const { return bool(fOwnWindow); }
-	bool UsesSharedMemory() const { return fImage->UsesSharedMemory(); }
+	Display* XDisplay() const { return fWindow->XDisplay(); }
+	Window TargetWindow() const { return fWindow->XWindow(); }
+	bool IsOwnWindow() const { return fWindow->IsOwn(); }
+	bool UsesSharedMemory() const { return fWindow->UsesSharedMemory(); }
 
 private:
-	explicit X11Output(DisplayPointer display);
+	explicit X11Output(std::unique_ptr<X11Window> window);
 
-	bool _OpenOwnWindow(const X11Placement& placement, std::string& error);
-	bool _OpenForeignWindow(Window window, std::string& error);
-	void _HideCursor();
-	bool _Over() const { return fQuit || !fFailure.empty(); }
-	// Waits for something to read on the connection or the stop descriptor,
-	// at most until the deadline (null: no limit), then handles what came.
-	void _Wait(const Clock::time_point* deadline);
-	void _HandleQueued();
-	void _Handle(const XEvent& event);
+	void KeyPressed(XKeyEvent& event) override;
 
-	DisplayPointer fDisplay;
-	XErrorWatch fWatch;
-	ColormapResource fColormap;
-	WindowResource fOwnWindow;
-	CursorResource fCursor;
-	std::unique_ptr<X11Image> fImage;
-
-	Window fWindow = None;
-	int fWidth = 0;
-	int fHeight = 0;
-	Atom fProtocols = None;
-	Atom fDeleteWindow = None;
-	int fStopFd = -1;
-	bool fPresented = false;
-	bool fRepaint = false;
-	bool fQuit = false;
-	std::string fFailure;
+	std::unique_ptr<X11Window> fWindow;
 };
 
 }	// namespace host

@@ -1,11 +1,15 @@
 // The host's settings window end to end: the real window under Xvfb, driven
-// with xdotool, and the --config --screenshot picture.
+// with xdotool, and the --config --screenshot picture; and the window's own
+// loop with a saver of the test's.
 #include "host/ConfigPanel.h"
 #include "host/ConfigWindow.h"
+#include "host/SettingsStore.h"
 
 #include "tests/support/host_png.h"
 #include "tests/support/host_process.h"
 
+#include <Message.h>
+#include <ScreenSaver.h>
 #include <Slider.h>
 
 #include "tests/support/test_files.h"
@@ -71,6 +75,53 @@ thumb_at(int32 value)
 	return host::kPanelFrame.LeftTop() + slider.Frame().LeftTop()
 		+ BPoint((thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2);
 }
+
+
+// A saver whose preview has no tick and loops over three frames and two
+// idle ticks; after its seventh frame it closes the descriptor it was given.
+class HangingUpSaver : public BScreenSaver
+{
+public:
+	explicit HangingUpSaver(int writer)
+		:
+		BScreenSaver(nullptr, 0),
+		fWriter(writer)
+	{
+		SetTickSize(0);
+		SetLoop(3, 2);
+	}
+
+	void StartConfig(BView*) override { log.push_back("StartConfig"); }
+	void StopConfig() override { log.push_back("StopConfig"); }
+
+	status_t StartSaver(BView*, bool preview) override
+	{
+		log.push_back(preview ? "StartSaver preview" : "StartSaver");
+		return B_OK;
+	}
+
+	void StopSaver() override { log.push_back("StopSaver"); }
+
+	status_t SaveState(BMessage* into) const override
+	{
+		log.push_back("SaveState");
+		into->AddInt8("detail", 9);
+		return B_OK;
+	}
+
+	void Draw(BView*, int32 frame) override
+	{
+		frames.push_back(frame);
+		if (frames.size() == 7)
+			close(fWriter);
+	}
+
+	mutable std::vector<std::string> log;
+	std::vector<int32> frames;
+
+private:
+	int fWriter;
+};
 
 
 class ConfigWindowTest : public testing::Test
@@ -232,6 +283,26 @@ TEST_F(ConfigWindowTest, ADestroyedWindowSavesNothing)
 	EXPECT_FALSE(result.timedOut);
 	EXPECT_EQ(result.exitStatus, 0) << result.err;
 	EXPECT_EQ(read_file(fSettings), "int8 detail 3\n");
+}
+
+
+TEST_F(ConfigWindowTest, ThePreviewRunsByTheRunnersRulesUntilTheStopDescriptorHangsUp)
+{
+	setenv("DISPLAY", fDisplay.c_str(), 1);
+	int stop[2];
+	ASSERT_EQ(pipe(stop), 0);
+	HangingUpSaver saver(stop[1]);
+	std::string error;
+	// A hung-up descriptor is a stop as much as a readable one.
+	EXPECT_TRUE(host::run_config_window(saver, host::SettingsStore(fSettings.string()), stop[0],
+		error))
+		<< error;
+	close(stop[0]);
+	EXPECT_EQ(saver.frames, (std::vector<int32>{0, 1, 2, 0, 1, 2, 0}));
+	// A stop saves nothing.
+	EXPECT_EQ(saver.log, (std::vector<std::string>{"StartConfig", "StartSaver preview",
+							 "StopConfig", "StopSaver"}));
+	EXPECT_FALSE(fs::exists(fSettings));
 }
 
 

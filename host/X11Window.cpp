@@ -1,0 +1,470 @@
+#include "host/X11Window.h"
+
+#include "host/CommandLine.h"
+
+#include <Bitmap.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <poll.h>
+#include <unistd.h>
+
+
+namespace host {
+
+namespace {
+
+constexpr long kOwnEvents = KeyPressMask | StructureNotifyMask | ExposureMask;
+constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | ButtonMotionMask;
+// Another client may hold the button and key events of a window the host was
+// handed: ask only for what every client may have.
+constexpr long kForeignEvents = StructureNotifyMask | ExposureMask;
+
+
+std::string
+window_text(unsigned long id)
+{
+	char text[32];
+	std::snprintf(text, sizeof(text), "0x%lx", id);
+	return text;
+}
+
+
+int
+pixel_position(float coordinate)
+{
+	if (!(std::fabs(coordinate) < 32768))
+		return 0;
+	return int(std::floor(coordinate));
+}
+
+}	// namespace
+
+
+X11Window::X11Window(DisplayPointer display, int scale)
+	:
+	fDisplay(std::move(display)),
+	fWatch(fDisplay.get()),
+	fScale(std::max(scale, 1))
+{
+}
+
+
+X11Window::~X11Window()
+{
+	// Each member frees its own resource; the window first leaves the
+	// screen in one piece.
+	if (fOwnWindow)
+		XUnmapWindow(fDisplay.get(), fOwnWindow.Get());
+}
+
+
+std::unique_ptr<X11Window>
+X11Window::Open(const X11WindowSpec& spec, std::string& error)
+{
+	DisplayPointer display = open_display(error);
+	if (display == nullptr)
+		return nullptr;
+	std::unique_ptr<X11Window> window(new X11Window(std::move(display), spec.scale));
+	if (!window->_CreateOwn(spec, error))
+		return nullptr;
+	return window;
+}
+
+
+std::unique_ptr<X11Window>
+X11Window::Adopt(std::optional<Window> target, bool sharedMemory, std::string& error)
+{
+	DisplayPointer display = open_display(error);
+	if (display == nullptr)
+		return nullptr;
+	std::unique_ptr<X11Window> window(new X11Window(std::move(display), 1));
+	if (!window->_AdoptWindow(target, error))
+		return nullptr;
+
+	Display* x = window->fDisplay.get();
+	XWindowAttributes attributes;
+	X11PixelFormat format;
+	{
+		XErrorTrap trap(x);
+		if (!XGetWindowAttributes(x, window->fWindow, &attributes) || trap.Failed()) {
+			error = "no window " + window_text(window->fWindow) + " on display "
+				+ DisplayString(x);
+			return nullptr;
+		}
+	}
+	if (!x11_pixel_format(x, attributes.visual, attributes.depth, format, error)) {
+		error = "window " + window_text(window->fWindow) + ": " + error;
+		return nullptr;
+	}
+	window->fWidth = attributes.width;
+	window->fHeight = attributes.height;
+	// From here on, the window's end (an error about it or its
+	// DestroyNotify) ends the run.
+	window->fWatch.Watch(window->fWindow);
+	XSelectInput(x, window->fWindow, kForeignEvents);
+	window->fImage = std::make_unique<X11Image>(x, window->fWindow, attributes.visual,
+		attributes.depth, format, sharedMemory);
+	XFlush(x);
+	return window;
+}
+
+
+bool
+X11Window::_AdoptWindow(std::optional<Window> window, std::string& error)
+{
+	if (window) {
+		fWindow = *window;
+		return true;
+	}
+	fWindow = DefaultRootWindow(fDisplay.get());
+	if (const char* handed = std::getenv("XSCREENSAVER_WINDOW")) {
+		uint32 id = 0;
+		if (!parse_window_id(handed, id)) {
+			error = std::string("XSCREENSAVER_WINDOW is not a window id: \"") + handed + "\"";
+			return false;
+		}
+		fWindow = id;
+	}
+	return true;
+}
+
+
+bool
+X11Window::_CreateOwn(const X11WindowSpec& spec, std::string& error)
+{
+	Display* x = fDisplay.get();
+	const int screen = DefaultScreen(x);
+	const Window root = RootWindow(x, screen);
+
+	// The visual and the pixel format are chosen before the window, whose
+	// background is a pixel of them.
+	Visual* visual = nullptr;
+	int depth = 0;
+	X11PixelFormat format;
+	if (!own_window_visual(x, screen, visual, depth)) {
+		error = std::string("display ") + DisplayString(x)
+			+ " has no 24- or 32-bit TrueColor visual";
+		return false;
+	}
+	if (!x11_pixel_format(x, visual, depth, format, error)) {
+		error = std::string("display ") + DisplayString(x) + ": " + error;
+		return false;
+	}
+	Colormap colormap = DefaultColormap(x, screen);
+	if (visual != DefaultVisual(x, screen)) {
+		fColormap = ColormapResource(x, XCreateColormap(x, root, visual, AllocNone));
+		colormap = fColormap.Get();
+	}
+
+	fWidth = spec.fullscreen ? std::max(DisplayWidth(x, screen) / fScale, 1) : spec.width;
+	fHeight = spec.fullscreen ? std::max(DisplayHeight(x, screen) / fScale, 1) : spec.height;
+
+	XSetWindowAttributes attributes = {};
+	attributes.background_pixel = format.Pixel(spec.background);
+	attributes.border_pixel = 0;
+	attributes.colormap = colormap;
+	attributes.event_mask = kOwnEvents | (spec.pointer ? kPointerEvents : 0);
+	fOwnWindow = WindowResource(x, XCreateWindow(x, root, 0, 0, unsigned(fWidth * fScale),
+		unsigned(fHeight * fScale), 0, depth, InputOutput, visual,
+		CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes));
+	fWindow = fOwnWindow.Get();
+	_SetProperties(spec);
+	if (spec.fullscreen)
+		_HideCursor();
+
+	fWatch.Watch(fWindow);
+	fImage = std::make_unique<X11Image>(x, fWindow, visual, depth, format, spec.sharedMemory,
+		fScale);
+	XMapRaised(x, fWindow);
+	XFlush(x);
+	return true;
+}
+
+
+void
+X11Window::_SetProperties(const X11WindowSpec& spec)
+{
+	Display* x = fDisplay.get();
+	XStoreName(x, fWindow, spec.title);
+	XChangeProperty(x, fWindow, XInternAtom(x, "_NET_WM_NAME", False),
+		XInternAtom(x, "UTF8_STRING", False), 8, PropModeReplace,
+		reinterpret_cast<const unsigned char*>(spec.title), int(std::strlen(spec.title)));
+	char name[] = "zidozizivaz";
+	char className[] = "Zidozizivaz";
+	XClassHint classHint = {name, className};
+	XSetClassHint(x, fWindow, &classHint);
+	XWMHints wmHints = {};
+	wmHints.flags = InputHint;
+	wmHints.input = True;
+	XSetWMHints(x, fWindow, &wmHints);
+	// Which process the window belongs to, for window managers and tools.
+	const long pid = long(getpid());
+	XChangeProperty(x, fWindow, XInternAtom(x, "_NET_WM_PID", False), XA_CARDINAL, 32,
+		PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+
+	if (spec.fixedSize) {
+		XSizeHints sizeHints = {};
+		sizeHints.flags = PMinSize | PMaxSize;
+		sizeHints.min_width = sizeHints.max_width = fWidth * fScale;
+		sizeHints.min_height = sizeHints.max_height = fHeight * fScale;
+		XSetWMNormalHints(x, fWindow, &sizeHints);
+	}
+
+	fProtocols = XInternAtom(x, "WM_PROTOCOLS", False);
+	fDeleteWindow = XInternAtom(x, "WM_DELETE_WINDOW", False);
+	XSetWMProtocols(x, fWindow, &fDeleteWindow, 1);
+
+	if (spec.fullscreen) {
+		// The window manager's full-screen state, set before the window is
+		// mapped; the size covers a session without one.
+		Atom state = XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", False);
+		XChangeProperty(x, fWindow, XInternAtom(x, "_NET_WM_STATE", False), XA_ATOM, 32,
+			PropModeReplace, reinterpret_cast<const unsigned char*>(&state), 1);
+	}
+}
+
+
+void
+X11Window::_HideCursor()
+{
+	Display* x = fDisplay.get();
+	static const char kBlank[1] = {0};
+	PixmapResource blank(x, XCreateBitmapFromData(x, fWindow, kBlank, 1, 1));
+	XColor black = {};
+	fCursor = CursorResource(x, XCreatePixmapCursor(x, blank.Get(), blank.Get(), &black, &black,
+		0, 0));
+	XDefineCursor(x, fWindow, fCursor.Get());
+}
+
+
+X11Window::State
+X11Window::Current() const
+{
+	return fFailure.empty() ? fEnd : kFailed;
+}
+
+
+void
+X11Window::Close()
+{
+	if (fEnd == kOpen)
+		fEnd = kClosed;
+}
+
+
+void
+X11Window::Fail(std::string failure)
+{
+	if (fFailure.empty())
+		fFailure = std::move(failure);
+}
+
+
+bool
+X11Window::Present(const BBitmap& bitmap, BPoint where)
+{
+	// The server may still be reading the last picture from the shared
+	// segment.
+	while (fImage->Busy() && Current() == kOpen)
+		_WaitOnce(nullptr);
+	if (Current() != kOpen)
+		return true;
+	if (!fImage->Present(bitmap, pixel_position(where.x) * fScale,
+			pixel_position(where.y) * fScale))
+		return false;
+	XFlush(fDisplay.get());
+	return true;
+}
+
+
+X11Window::State
+X11Window::Wait(Clock::time_point deadline, int stopFd)
+{
+	fStopFd = stopFd;
+	_HandleQueued();
+	for (;;) {
+		if (Current() != kOpen)
+			return Current();
+		if (fd_readable(fStopFd)) {
+			fEnd = kStopped;
+			return kStopped;
+		}
+		if (fWoken || Clock::now() >= deadline) {
+			fWoken = false;
+			return kOpen;
+		}
+		_WaitOnce(deadline == Clock::time_point::max() ? nullptr : &deadline);
+	}
+}
+
+
+X11Window::State
+X11Window::Sync()
+{
+	if (Current() == kOpen) {
+		XSync(fDisplay.get(), False);
+		_HandleQueued();
+	}
+	return Current();
+}
+
+
+void
+X11Window::_WaitOnce(const Clock::time_point* deadline)
+{
+	Display* x = fDisplay.get();
+	XFlush(x);
+	// Reading the connection may have brought events, and errors, which
+	// come with no event and leave nothing more to wait for on it.
+	if (XPending(x) > 0 || fWatch.Failure()[0] != '\0' || fWatch.WindowLost()) {
+		_HandleQueued();
+		return;
+	}
+
+	pollfd descriptors[2] = {{ConnectionNumber(x), POLLIN, 0}, {fStopFd, POLLIN, 0}};
+	const nfds_t count = fStopFd >= 0 ? 2 : 1;
+	timespec timeout = {};
+	const timespec* limit = nullptr;
+	if (deadline != nullptr) {
+		const auto left
+			= std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - Clock::now());
+		if (left.count() > 0) {
+			timeout.tv_sec = time_t(left.count() / 1000000000);
+			timeout.tv_nsec = long(left.count() % 1000000000);
+		}
+		limit = &timeout;
+	}
+	// ppoll: the deadline to the nanosecond, where poll would round it to
+	// milliseconds.
+	const int ready = ppoll(descriptors, count, limit, nullptr);
+	if (ready < 0 && errno != EINTR) {
+		Fail(std::string("cannot wait for display ") + DisplayString(x) + ": "
+			+ std::strerror(errno));
+		return;
+	}
+	if (count == 2 && (descriptors[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0
+		&& fEnd == kOpen)
+		fEnd = kStopped;
+	_HandleQueued();
+}
+
+
+void
+X11Window::_HandleQueued()
+{
+	Display* x = fDisplay.get();
+	// XPending also reads what has arrived on the connection.
+	while (XPending(x) > 0) {
+		XEvent event;
+		XNextEvent(x, &event);
+		_Handle(event);
+	}
+	if (fWatch.WindowLost())
+		_Lost();
+	if (fWatch.Failure()[0] != '\0')
+		Fail(fWatch.Failure());
+	// The last picture again where the window was uncovered, once for all
+	// the exposures queued together. Putting it again while a put is pending
+	// is fine: the server only reads the segment.
+	if (fRepaint && Current() == kOpen) {
+		fRepaint = false;
+		fImage->Repaint();
+	}
+}
+
+
+void
+X11Window::_Lost()
+{
+	if (fEnd == kOpen)
+		fEnd = kDestroyed;
+	fImage->ForgetPending();
+	// Destroyed from outside: nothing left to free.
+	fOwnWindow.Release();
+}
+
+
+BPoint
+X11Window::_Position(int x, int y) const
+{
+	return BPoint(float(x / fScale), float(y / fScale));
+}
+
+
+void
+X11Window::_Handle(XEvent& event)
+{
+	if (fImage->HandleEvent(event))
+		return;
+
+	// Input reaches the listener only while the run goes on: what follows a
+	// close must not change what the close keeps.
+	const bool input = fListener != nullptr && fOwnWindow && Current() == kOpen;
+	switch (event.type) {
+		case Expose:
+			if (event.xexpose.window == fWindow && event.xexpose.count == 0)
+				fRepaint = true;
+			break;
+		case ConfigureNotify:
+			if (event.xconfigure.window == fWindow) {
+				fWidth = std::max(event.xconfigure.width / fScale, 1);
+				fHeight = std::max(event.xconfigure.height / fScale, 1);
+			}
+			break;
+		case DestroyNotify:
+			if (event.xdestroywindow.window == fWindow)
+				_Lost();
+			break;
+		case ClientMessage:
+			if (fOwnWindow && event.xclient.window == fWindow
+				&& event.xclient.message_type == fProtocols && event.xclient.format == 32
+				&& Atom(event.xclient.data.l[0]) == fDeleteWindow)
+				Close();
+			break;
+		case KeyPress:
+			if (input && event.xkey.window == fWindow)
+				fListener->KeyPressed(event.xkey);
+			break;
+		case ButtonPress:
+			if (input && event.xbutton.window == fWindow) {
+				fListener->ButtonPressed(event.xbutton.button,
+					_Position(event.xbutton.x, event.xbutton.y));
+			}
+			break;
+		case ButtonRelease:
+			if (input && event.xbutton.window == fWindow) {
+				fListener->ButtonReleased(event.xbutton.button,
+					_Position(event.xbutton.x, event.xbutton.y));
+			}
+			break;
+		case MotionNotify:
+		{
+			if (!input || event.xmotion.window != fWindow)
+				break;
+			// Only the latest position of a burst of moves matters.
+			Display* x = fDisplay.get();
+			XEvent next;
+			while (XEventsQueued(x, QueuedAlready) > 0 && XPeekEvent(x, &next)
+				&& next.type == MotionNotify && next.xmotion.window == fWindow)
+				XNextEvent(x, &event);
+			fListener->PointerMoved(_Position(event.xmotion.x, event.xmotion.y));
+			break;
+		}
+		case MappingNotify:
+			XRefreshKeyboardMapping(&event.xmapping);
+			break;
+		default:
+			break;
+	}
+}
+
+}	// namespace host

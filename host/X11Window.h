@@ -1,0 +1,176 @@
+// One window on the X display, the same for the saver's frames and for the
+// settings window: the connection, the visual, the window with its
+// properties, its events, the watch for errors and the picture put on it;
+// and the one loop that handles the events while it waits for a deadline.
+#ifndef HOST_X11_WINDOW_H
+#define HOST_X11_WINDOW_H
+
+#include "host/FrameTarget.h"
+#include "host/X11Image.h"
+#include "host/X11Resources.h"
+
+#include <Point.h>
+#include <SupportDefs.h>
+
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class BBitmap;
+
+
+namespace host {
+
+// A window of the host's own.
+struct X11WindowSpec
+{
+	const char* title = "";
+	// In drawing pixels; a full-screen window takes the screen's size.
+	int width = 1;
+	int height = 1;
+	// Window pixels per drawing pixel: the window is that many times larger
+	// than what is drawn into it, and positions come back in drawing pixels.
+	int scale = 1;
+	// Covers the screen, asks the window manager for the full-screen state
+	// and hides the pointer.
+	bool fullscreen = false;
+	// A size the window manager keeps, as a preferences pane has.
+	bool fixedSize = false;
+	// Button and motion events for the listener, beside the keys.
+	bool pointer = false;
+	// What shows where nothing was put yet, as a B_RGB32 word.
+	uint32 background = 0;
+	// Shared memory when the server offers it; off only to try the other way.
+	bool sharedMemory = true;
+};
+
+
+// What a window of the host's own does with its input (a window the host
+// was handed gives none). Positions are in drawing pixels.
+class X11WindowListener
+{
+public:
+	virtual ~X11WindowListener() = default;
+
+	virtual void KeyPressed(XKeyEvent& event) = 0;
+	virtual void ButtonPressed(unsigned int, BPoint) {}
+	virtual void PointerMoved(BPoint) {}
+	virtual void ButtonReleased(unsigned int, BPoint) {}
+};
+
+
+class X11Window
+{
+public:
+	// How the window's run stands.
+	enum State {
+		kOpen,
+		// The close box (WM_DELETE_WINDOW), or Close().
+		kClosed,
+		// Someone else destroyed the window (or it went before its
+		// DestroyNotify came).
+		kDestroyed,
+		// The stop descriptor became readable or hung up.
+		kStopped,
+		// The display reported an error; Failure() says which.
+		kFailed
+	};
+
+	// A window of the host's own on the display that DISPLAY names, with the
+	// visual that own_window_visual chooses; mapped. Null and one line in
+	// `error` when there is no display or no usable visual.
+	static std::unique_ptr<X11Window> Open(const X11WindowSpec& spec, std::string& error);
+	// A window the host was handed, drawn with its own visual and depth; no
+	// window means the virtual root (the window in XSCREENSAVER_WINDOW, else
+	// the root window). Null and one line in `error` when there is no display,
+	// no such window or no usable visual.
+	static std::unique_ptr<X11Window> Adopt(std::optional<Window> window, bool sharedMemory,
+		std::string& error);
+	~X11Window();
+
+	X11Window(const X11Window&) = delete;
+	X11Window& operator=(const X11Window&) = delete;
+
+	void SetListener(X11WindowListener* listener) { fListener = listener; }
+
+	// The size in drawing pixels, at least 1 each; a ConfigureNotify changes
+	// it.
+	int Width() const { return fWidth; }
+	int Height() const { return fHeight; }
+
+	// Puts the bitmap with its top-left corner at `where`, in drawing
+	// pixels, once the server has read the last one (handling events
+	// meanwhile); the window clips it. Does nothing once the run is over.
+	// False when there was no image to make of it (the bitmap has no pixels,
+	// or the memory for its image is missing).
+	bool Present(const BBitmap& bitmap, BPoint where);
+
+	// Handles the window's events until `deadline` (Clock::time_point::max()
+	// for none), and returns kOpen then, or earlier after a Wake(); any other
+	// state as soon as the run has it. `stopFd` (-1 for none) is waited for
+	// in the same ppoll as the connection, and never read.
+	State Wait(Clock::time_point deadline, int stopFd);
+	// Waits until the server has handled every request so far, and handles
+	// what that brought.
+	State Sync();
+	State Current() const;
+	// The first failure, one line; empty when there was none.
+	const std::string& Failure() const { return fFailure; }
+
+	// For the listener and the window's owner: the wait going on returns
+	// after the event at hand; the window closes as by its close box; the
+	// run ends with a failure (the first one counts).
+	void Wake() { fWoken = true; }
+	void Close();
+	void Fail(std::string failure);
+
+	Display* XDisplay() const { return fDisplay.get(); }
+	Window XWindow() const { return fWindow; }
+	bool IsOwn() const { return bool(fOwnWindow); }
+	bool UsesSharedMemory() const { return fImage->UsesSharedMemory(); }
+
+private:
+	X11Window(DisplayPointer display, int scale);
+
+	bool _CreateOwn(const X11WindowSpec& spec, std::string& error);
+	void _SetProperties(const X11WindowSpec& spec);
+	void _HideCursor();
+	bool _AdoptWindow(std::optional<Window> window, std::string& error);
+	// Waits for something to read on the connection or the stop descriptor,
+	// at most until the deadline (null: no limit), then handles what came.
+	void _WaitOnce(const Clock::time_point* deadline);
+	void _HandleQueued();
+	void _Handle(XEvent& event);
+	void _Lost();
+	BPoint _Position(int x, int y) const;
+
+	// Declared in this order so that they are freed in reverse: the picture,
+	// the pointer, the window and its colormap before the watch, which sees
+	// the errors of freeing them, and the connection last.
+	DisplayPointer fDisplay;
+	XErrorWatch fWatch;
+	ColormapResource fColormap;
+	WindowResource fOwnWindow;
+	CursorResource fCursor;
+	std::unique_ptr<X11Image> fImage;
+
+	X11WindowListener* fListener = nullptr;
+	Window fWindow = None;
+	int fScale;
+	int fWidth = 1;
+	int fHeight = 1;
+	Atom fProtocols = None;
+	Atom fDeleteWindow = None;
+	int fStopFd = -1;
+	// The first of closed, destroyed and stopped.
+	State fEnd = kOpen;
+	std::string fFailure;
+	bool fRepaint = false;
+	bool fWoken = false;
+};
+
+}	// namespace host
+
+#endif
