@@ -88,8 +88,8 @@ public:
 
 	// Copies the bitmap's pixels into the image (made anew when its size
 	// changed) and puts them with their top-left corner at (x, y) of the
-	// window, in window pixels. Must not be called while Busy. False when no image of that size
-	// could be made, or the bitmap has no pixels.
+	// window, in window pixels. Must not be called while Busy. False when no
+	// image of that size could be made, or the bitmap has no pixels.
 	bool Present(const BBitmap& bitmap, int x, int y);
 	// Puts the last frame again (after an exposure).
 	void Repaint();

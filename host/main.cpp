@@ -78,8 +78,7 @@ run_config(const host::Options& options, const host::ModuleImage& image, BMessag
 {
 	if (!options.screenshot && settingsPath.empty())
 		return fail(error);
-	std::unique_ptr<BScreenSaver> saver(
-		image.Factory()(&settings, host::kModuleImageId));
+	std::unique_ptr<BScreenSaver> saver(image.Factory()(&settings, host::kModuleImageId));
 	if (saver == nullptr)
 		return fail("the module " + image.Path() + " made no saver");
 	if (const status_t status = saver->InitCheck(); status != B_OK) {
@@ -151,8 +150,7 @@ run_host(int argc, char** argv)
 	if (target == nullptr)
 		return fail(error);
 
-	std::unique_ptr<BScreenSaver> saver(
-		image->Factory()(&settings, host::kModuleImageId));
+	std::unique_ptr<BScreenSaver> saver(image->Factory()(&settings, host::kModuleImageId));
 	if (saver == nullptr)
 		return fail("the module " + modulePath + " made no saver");
 
