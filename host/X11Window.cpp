@@ -2,8 +2,6 @@
 
 #include "host/CommandLine.h"
 
-#include <Bitmap.h>
-
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
