@@ -128,14 +128,22 @@ exit_status(RunStatus status)
 }
 
 
+bool
+saver_is_set_up(BScreenSaver& saver, std::string& error)
+{
+	const status_t status = saver.InitCheck();
+	if (status != B_OK)
+		error = "the saver could not be set up (InitCheck returned " + status_name(status) + ")";
+	return status == B_OK;
+}
+
+
 RunStatus
 run_saver(BScreenSaver& saver, FrameTarget& target, const RunOptions& options,
 	std::string& error)
 {
-	if (const status_t status = saver.InitCheck(); status != B_OK) {
-		error = "the saver could not be set up (InitCheck returned " + status_name(status) + ")";
+	if (!saver_is_set_up(saver, error))
 		return RunStatus::kInitFailed;
-	}
 	if (options.delay)
 		saver.SetTickSize(*options.delay);
 

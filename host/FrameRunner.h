@@ -83,6 +83,10 @@ private:
 };
 
 
+// The saver's InitCheck: true on B_OK, else false with one line in `error`
+// that names the status.
+bool saver_is_set_up(BScreenSaver& saver, std::string& error);
+
 // Runs the saver on the target:
 //   InitCheck (stop unless B_OK); SetTickSize(delay) when given;
 //   StartSaver(view, false) (stop unless B_OK); then the ticks of a

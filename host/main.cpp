@@ -6,7 +6,6 @@
 #include "host/HeadlessTarget.h"
 #include "host/ModuleImage.h"
 #include "host/SettingsStore.h"
-#include "host/StatusName.h"
 #include "host/StopSignal.h"
 #include "host/X11Output.h"
 
@@ -81,10 +80,8 @@ run_config(const host::Options& options, const host::ModuleImage& image, BMessag
 	std::unique_ptr<BScreenSaver> saver(image.Factory()(&settings, host::kModuleImageId));
 	if (saver == nullptr)
 		return fail("the module " + image.Path() + " made no saver");
-	if (const status_t status = saver->InitCheck(); status != B_OK) {
-		return fail("the saver could not be set up (InitCheck returned "
-			+ host::status_name(status) + ")");
-	}
+	if (!host::saver_is_set_up(*saver, error))
+		return fail(error);
 	const bool done = options.screenshot
 		? host::write_config_screenshot(*saver, *options.screenshot, error)
 		: host::run_config_window(*saver, host::SettingsStore(settingsPath), stopFd, error);

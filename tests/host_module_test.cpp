@@ -211,4 +211,14 @@ TEST(HostProgram, SaverThatFailsToSetUpOrStartEndsWithStatusOne)
 		EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
 		EXPECT_EQ(result.out, c.log) << c.behaviour;
 	}
+
+	// The settings panel says the same of a saver that cannot be set up.
+	test::ProcessOptions options;
+	options.environment.push_back({"ZZ_FAKE_SAVER", "init-fail"});
+	const test::ProcessResult config = test::run_host({"--config", "--screenshot",
+		scratch("config.png").string(), "--module", kFakeSaver}, options);
+	EXPECT_EQ(config.exitStatus, 1);
+	ASSERT_EQ(config.ErrorLines().size(), 1u) << config.err;
+	EXPECT_NE(config.err.find("InitCheck returned B_ERROR"), std::string::npos) << config.err;
+	EXPECT_FALSE(fs::exists(scratch("config.png")));
 }
