@@ -1,6 +1,6 @@
 // The view tree when it changes while it is drawn or is asked to become a
-// loop, and drawing with frames and places that no pixel position can hold
-// (NaN, infinities, beyond 32 bits).
+// loop, where a view draws after its tree changed, and drawing with frames and
+// places that no pixel position can hold (NaN, infinities, beyond 32 bits).
 #include <Bitmap.h>
 #include <Slider.h>
 #include <View.h>
@@ -70,6 +70,94 @@ struct Tree
 	HookView root{"root", log};
 	std::vector<HookView*> children;
 };
+
+
+// A 16 x 12 bitmap with a tree of three views: the root at (1, 1, 14, 10)
+// attached to it, a parent at (2, 1, 9, 8) under the root and a child at
+// (1, 1, 5, 4) under the parent, which so writes columns 4 to 8, rows 3 to 6.
+struct Nested
+{
+	Nested()
+	{
+		root.AddChild(parent);
+		parent->AddChild(child);
+		bitmap->AddChild(&root);
+	}
+
+	std::unique_ptr<BBitmap> bitmap
+		= std::make_unique<BBitmap>(BRect(0, 0, 15, 11), B_RGB32, true);
+	BView root{BRect(1, 1, 14, 10), "root", B_FOLLOW_LEFT_TOP, B_WILL_DRAW};
+	BView* parent = new BView(BRect(2, 1, 9, 8), "parent", B_FOLLOW_LEFT_TOP, B_WILL_DRAW);
+	BView* child = new BView(BRect(1, 1, 5, 4), "child", B_FOLLOW_LEFT_TOP, B_WILL_DRAW);
+	// A view taken out of the tree, with its children.
+	std::unique_ptr<BView> loose;
+};
+
+
+// Columns left to right, rows top to bottom, inclusive; right < left for none.
+struct Pixels
+{
+	int32 left;
+	int32 top;
+	int32 right;
+	int32 bottom;
+};
+
+constexpr Pixels kNone = {0, 0, -1, -1};
+constexpr uint32 kInk = 0xffffff;
+
+
+// Drawing calls that reach far beyond every side of the view, so that the
+// pixels each writes are the view's clip.
+struct Cover
+{
+	const char* name;
+	void (*draw)(BView& view);
+};
+
+const Cover kCovers[] = {
+	{"FillRect", [](BView& view) { view.FillRect(BRect(-40, -40, 40, 40)); }},
+	{"FillTriangle",
+		[](BView& view) {
+			view.FillTriangle(BPoint(-40, -40), BPoint(120, -40), BPoint(-40, 120));
+		}},
+	{"DrawBitmap",
+		[](BView& view) {
+			BBitmap picture(BRect(0, 0, 79, 79), B_RGB32, true);
+			std::fill_n(static_cast<uint32*>(picture.Bits()), 80 * 80, kInk);
+			view.DrawBitmap(&picture, BPoint(-40, -40));
+		}},
+	// A full block (U+2588), large enough to cover the whole bitmap at full
+	// strength.
+	{"DrawString",
+		[](BView& view) {
+			BFont font;
+			font.SetSize(96);
+			view.SetFont(&font);
+			view.DrawString("\xe2\x96\x88", BPoint(-24, 50));
+		}},
+};
+
+
+// Whether exactly the pixels of `expected` are ink, the others untouched.
+testing::AssertionResult
+inked_exactly(const BBitmap& bitmap, Pixels expected)
+{
+	const int32 columns = BitmapPrivate::PixelWidth(bitmap);
+	const uint32* bits = static_cast<const uint32*>(bitmap.Bits());
+	for (int32 row = 0; row < BitmapPrivate::PixelHeight(bitmap); row++) {
+		for (int32 column = 0; column < columns; column++) {
+			const bool inside = column >= expected.left && column <= expected.right
+				&& row >= expected.top && row <= expected.bottom;
+			if (bits[row * columns + column] != (inside ? kInk : 0)) {
+				return testing::AssertionFailure()
+					<< "pixel " << column << ", " << row << " is " << std::hex
+					<< bits[row * columns + column];
+			}
+		}
+	}
+	return testing::AssertionSuccess();
+}
 
 
 size_t
@@ -236,4 +324,162 @@ TEST(PlatformView, ASliderWithAnEndlessBarTakesItsLowEndForAPointAtInfinity)
 	BSlider slider(BRect(-3e38f, 0, 3e38f, 40), "endless", "endless", nullptr, 1, 10);
 	EXPECT_EQ(slider.ValueForPoint(BPoint(kInfinity, 10)), 1);
 	EXPECT_EQ(slider.ValueForPoint(BPoint(kNaN, 10)), 1);
+}
+
+
+TEST(PlatformView, EveryDrawingCallFollowsTheTreeWhenItChanges)
+{
+	struct Case
+	{
+		const char* name;
+		// Changes the tree and returns the view that draws.
+		std::function<BView*(Nested&)> change;
+		// The pixels that view writes then.
+		Pixels written;
+	};
+	const Case cases[] = {
+		{"as built", [](Nested& t) { return t.child; }, {4, 3, 8, 6}},
+		// Moved and resized, the view itself and each of its ancestors.
+		{"the child moved, over the parent's corner",
+			[](Nested& t) {
+				t.child->MoveTo(5, 4);
+				return t.child;
+			},
+			{8, 6, 10, 9}},
+		{"the child resized, past the parent's bottom",
+			[](Nested& t) {
+				t.child->ResizeTo(1, 10);
+				return t.child;
+			},
+			{4, 3, 5, 9}},
+		{"the parent moved",
+			[](Nested& t) {
+				t.parent->MoveTo(0, 0);
+				return t.child;
+			},
+			{2, 2, 6, 5}},
+		{"the parent resized, cutting the child",
+			[](Nested& t) {
+				t.parent->ResizeTo(3, 2);
+				return t.child;
+			},
+			{4, 3, 6, 4}},
+		{"the root moved",
+			[](Nested& t) {
+				t.root.MoveTo(3, 2);
+				return t.child;
+			},
+			{6, 4, 10, 7}},
+		{"the root resized, cutting the child",
+			[](Nested& t) {
+				t.root.ResizeTo(4, 3);
+				return t.child;
+			},
+			{4, 3, 5, 4}},
+		{"the root moved, drawing itself",
+			[](Nested& t) {
+				t.root.MoveTo(-2, 9);
+				return &t.root;
+			},
+			{0, 9, 11, 11}},
+		// Taken out: the view, an ancestor, the tree from the bitmap.
+		{"the child taken out of its parent",
+			[](Nested& t) {
+				t.parent->RemoveChild(t.child);
+				t.loose.reset(t.child);
+				return t.child;
+			},
+			kNone},
+		{"the parent taken out of the root",
+			[](Nested& t) {
+				t.root.RemoveChild(t.parent);
+				t.loose.reset(t.parent);
+				return t.child;
+			},
+			kNone},
+		{"the tree detached from the bitmap",
+			[](Nested& t) {
+				t.bitmap->RemoveChild(&t.root);
+				return t.child;
+			},
+			kNone},
+		// Put back elsewhere.
+		{"the child moved under the root, its old parent deleted",
+			[](Nested& t) {
+				t.parent->RemoveChild(t.child);
+				delete t.parent;
+				t.root.AddChild(t.child);
+				return t.child;
+			},
+			{2, 2, 6, 5}},
+		{"the parent with the child moved under a second root",
+			[](Nested& t) {
+				t.root.RemoveChild(t.parent);
+				BView* other = new BView(BRect(6, 5, 15, 11), "other", B_FOLLOW_LEFT_TOP, 0);
+				t.loose.reset(other);
+				t.bitmap->AddChild(other);
+				other->AddChild(t.parent);
+				return t.child;
+			},
+			{9, 7, 13, 10}},
+		{"the tree moved while detached, then attached again",
+			[](Nested& t) {
+				t.bitmap->RemoveChild(&t.root);
+				t.root.MoveTo(0, 0);
+				t.bitmap->AddChild(&t.root);
+				return t.child;
+			},
+			{3, 2, 7, 5}},
+		// The bitmap deleted under the tree.
+		{"the bitmap deleted, a new one in its place",
+			[](Nested& t) {
+				t.bitmap = std::make_unique<BBitmap>(BRect(0, 0, 15, 11), B_RGB32, true);
+				return t.child;
+			},
+			kNone},
+		{"the bitmap deleted, the tree attached to a new one",
+			[](Nested& t) {
+				t.bitmap = std::make_unique<BBitmap>(BRect(0, 0, 15, 11), B_RGB32, true);
+				t.bitmap->AddChild(&t.root);
+				return t.child;
+			},
+			{4, 3, 8, 6}},
+	};
+	for (const Case& c : cases) {
+		for (const Cover& cover : kCovers) {
+			SCOPED_TRACE(testing::Message() << c.name << ", " << cover.name);
+			Nested tree;
+			BView* view = c.change(tree);
+			view->SetHighColor(255, 255, 255);
+			cover.draw(*view);
+			EXPECT_TRUE(inked_exactly(*tree.bitmap, c.written));
+		}
+	}
+}
+
+
+TEST(PlatformView, APictureCutByTheClipKeepsItsPixelsInPlace)
+{
+	// A 4 x 3 picture of distinct words, its top-left corner one column and
+	// row outside the child's clip (columns 4 to 8, rows 3 to 6), and a
+	// second one over the clip's bottom-right corner.
+	BBitmap picture(BRect(0, 0, 3, 2), B_RGB32, true);
+	uint32* words = static_cast<uint32*>(picture.Bits());
+	for (uint32 i = 0; i < 12; i++)
+		words[i] = 0x100 + i;
+	Nested tree;
+	tree.child->DrawBitmap(&picture, BPoint(-1, -1));
+	tree.child->MovePenTo(BPoint(3, 2));
+	tree.child->DrawBitmap(&picture);
+	const uint32* bits = static_cast<const uint32*>(tree.bitmap->Bits());
+	for (int32 row = 0; row < 12; row++) {
+		for (int32 column = 0; column < 16; column++) {
+			uint32 expected = 0;
+			if (column >= 4 && column <= 6 && row >= 3 && row <= 4)
+				expected = words[(row - 2) * 4 + column - 3];
+			if (column >= 7 && column <= 8 && row >= 5 && row <= 6)
+				expected = words[(row - 5) * 4 + column - 7];
+			EXPECT_EQ(bits[row * 16 + column], expected) << column << ", " << row;
+		}
+	}
 }

@@ -162,15 +162,24 @@ private:
 	friend class BBitmap;
 	friend class BPrivate::ViewPrivate;
 
-	// The bitmap this view's tree is attached to, or null.
-	BBitmap* _TargetBitmap() const;
+	// Pixel columns left to right and rows top to bottom of the target
+	// bitmap, both ends included; empty when right < left or bottom < top.
+	struct PixelRect
+	{
+		int32 left = 0;
+		int32 top = 0;
+		int32 right = -1;
+		int32 bottom = -1;
 
-	// Where this view's origin lies in the target bitmap, and the part of the
-	// bitmap it may draw into.
-	BPoint _Origin() const;
-	BRect _Clip() const;
-	void _SetAttachedBitmap(BBitmap* bitmap) { fBitmap = bitmap; }
-	void _FillSpan(int32 row, int32 fromColumn, int32 toColumn, uint32 word);
+		bool IsEmpty() const { return right < left || bottom < top; }
+	};
+
+	// The bitmap this view's tree is attached to, or null.
+	BBitmap* _TargetBitmap() const { return fTarget; }
+	void _SetAttachedBitmap(BBitmap* bitmap);
+	// Works out the target, origin and clip of this view and its descendants
+	// again: after the tree was attached, detached, moved or resized.
+	void _UpdateClip();
 
 	std::string fName;
 	bool fHasName = false;
@@ -181,6 +190,16 @@ private:
 	std::vector<BView*> fChildren;
 	BBitmap* fBitmap = nullptr;
 	BitmapPresenter* fPresenter = nullptr;
+	// Where the view draws, kept by _UpdateClip so that no drawing call walks
+	// the tree: the target bitmap; the view's origin in it, where column 0,
+	// row 0 is (0, 0); the view's area clipped to every ancestor's, in the
+	// same coordinates (FillRect's half-pixel rule reads its fractions); and
+	// the pixels (i, j) inside that area and the bitmap, where every drawing
+	// call starts from.
+	BBitmap* fTarget = nullptr;
+	BPoint fOrigin;
+	BRect fClipArea;
+	PixelRect fClip;
 	rgb_color fHighColor = {0, 0, 0, 255};
 	rgb_color fLowColor = {255, 255, 255, 255};
 	rgb_color fViewColor = {255, 255, 255, 0};

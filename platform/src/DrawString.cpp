@@ -4,8 +4,6 @@
 
 #include <Bitmap.h>
 
-#include <BitmapPrivate.h>
-
 #include "platform/src/FontEngine.h"
 
 #include <algorithm>
@@ -27,33 +25,23 @@ blend_channel(uint32 under, uint32 over, uint32 coverage)
 void
 BView::DrawString(const char* text, BPoint where, escapement_delta*)
 {
-	BBitmap* bitmap = _TargetBitmap();
-	if (text == nullptr || bitmap == nullptr || bitmap->Bits() == nullptr)
+	if (text == nullptr || fClip.IsEmpty())
 		return;
-	const BPoint origin = _Origin();
-	const BRect clip = _Clip();
-	if (!clip.IsValid())
-		return;
-	const double x = std::floor(double(origin.x) + where.x + 0.5);
-	const double y = std::floor(double(origin.y) + where.y + 0.5);
+	const double x = std::floor(double(fOrigin.x) + where.x + 0.5);
+	const double y = std::floor(double(fOrigin.y) + where.y + 0.5);
 	// Far off the bitmap there is nothing to draw, and the sums below stay in int32.
 	if (!(std::fabs(x) < 1 << 24 && std::fabs(y) < 1 << 24))
 		return;
 
-	// The pixels that may change, as half-open column and row ranges; the
-	// clip's edges, of any size, are brought into the bitmap first.
-	const double columns = BPrivate::BitmapPrivate::PixelWidth(*bitmap);
-	const double rows = BPrivate::BitmapPrivate::PixelHeight(*bitmap);
-	const int32 firstColumn = int32(std::clamp(std::ceil(double(clip.left)), 0.0, columns));
-	const int32 endColumn = int32(std::clamp(std::floor(double(clip.right)) + 1, 0.0, columns));
-	const int32 firstRow = int32(std::clamp(std::ceil(double(clip.top)), 0.0, rows));
-	const int32 endRow = int32(std::clamp(std::floor(double(clip.bottom)) + 1, 0.0, rows));
-	if (firstColumn >= endColumn || firstRow >= endRow)
-		return;
+	// The pixels that may change, as half-open column and row ranges.
+	const int32 firstColumn = fClip.left;
+	const int32 endColumn = fClip.right + 1;
+	const int32 firstRow = fClip.top;
+	const int32 endRow = fClip.bottom + 1;
 
 	const rgb_color high = HighColor();
-	uint32* bits = static_cast<uint32*>(bitmap->Bits());
-	const size_t wordsPerRow = size_t(bitmap->BytesPerRow() / 4);
+	uint32* bits = static_cast<uint32*>(fTarget->Bits());
+	const size_t wordsPerRow = size_t(fTarget->BytesPerRow() / 4);
 	const int32 penX = int32(x);
 	const int32 penY = int32(y);
 	auto blend = [&](const BPrivate::RenderedGlyph& glyph) {

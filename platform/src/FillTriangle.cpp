@@ -165,50 +165,6 @@ struct EdgeWalk
 };
 
 
-// The pixel columns and rows inside the clip rectangle, within the bitmap's
-// `columns` x `rows`; false when none is left.
-bool
-clip_ranges(BRect clip, int32 columns, int32 rows, int64& left, int64& right, int64& top,
-	int64& bottom)
-{
-#if defined(__SSE2__)
-	// Columns and rows side by side. The operand order keeps a NaN edge, as
-	// std::max and std::min do, so that the comparison then fails.
-	const __m128d from = _mm_max_pd(_mm_setzero_pd(), _mm_setr_pd(clip.left, clip.top));
-	const __m128d to
-		= _mm_min_pd(_mm_setr_pd(double(columns) - 1, double(rows) - 1),
-			_mm_setr_pd(clip.right, clip.bottom));
-	if (_mm_movemask_pd(_mm_cmple_pd(from, to)) != 3)
-		return false;
-	// ceil and floor of values in [0, count - 1].
-	__m128i first = _mm_cvttpd_epi32(from);
-	first = _mm_sub_epi32(first, _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmplt_pd(
-		_mm_cvtepi32_pd(first), from)), _MM_SHUFFLE(3, 3, 2, 0)));
-	const __m128i last = _mm_cvttpd_epi32(to);
-	left = _mm_cvtsi128_si32(first);
-	top = _mm_cvtsi128_si32(_mm_shuffle_epi32(first, _MM_SHUFFLE(3, 2, 0, 1)));
-	right = _mm_cvtsi128_si32(last);
-	bottom = _mm_cvtsi128_si32(_mm_shuffle_epi32(last, _MM_SHUFFLE(3, 2, 0, 1)));
-	return left <= right && top <= bottom;
-#else
-	const auto range = [](float low, float high, int32 count, int64& first, int64& last) {
-		const double from = std::max(double(low), 0.0);
-		const double to = std::min(double(high), double(count) - 1);
-		if (!(from <= to))
-			return false;
-		// ceil and floor of values in [0, count - 1].
-		first = int64(from);
-		if (double(first) < from)
-			first++;
-		last = int64(to);
-		return first <= last;
-	};
-	return range(clip.left, clip.right, columns, left, right)
-		&& range(clip.top, clip.bottom, rows, top, bottom);
-#endif
-}
-
-
 // Writes `word` into the `count` > 0 words from `line` on. Spans of the
 // saver's triangles are a few to a few dozen words long, so a short span is
 // covered by a fixed set of stores that overlap in its middle: the branches
@@ -354,27 +310,12 @@ floor_pixels(int64 n)
 void
 BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 {
-	BBitmap* bitmap;
-	BPoint origin;
-	BRect clip;
-	if (fParent == nullptr) {
-		// A view attached to the bitmap itself (the saver's drawing view) is
-		// its own clip: _Origin() and _Clip() worked out inline, with the
-		// same float operations, and no walk up the tree.
-		bitmap = fBitmap;
-		if (bitmap == nullptr || bitmap->Bits() == nullptr)
-			return;
-		const BRect bounds = bitmap->Bounds();
-		origin.x = (0.0f + fFrame.left) - bounds.left;
-		origin.y = (0.0f + fFrame.top) - bounds.top;
-		clip = Bounds().OffsetByCopy(origin.x, origin.y);
-	} else {
-		bitmap = _TargetBitmap();
-		if (bitmap == nullptr || bitmap->Bits() == nullptr)
-			return;
-		origin = _Origin();
-		clip = _Clip();
-	}
+	// The view's origin and clip in the bitmap's pixels, worked out when it
+	// was attached or moved; the clip is empty without a bitmap or bits.
+	if (fClip.IsEmpty())
+		return;
+	BBitmap* const bitmap = fTarget;
+	const BPoint origin = fOrigin;
 
 	// Adding a zero origin changes no snapped coordinate, so it is not
 	// tested for.
@@ -405,14 +346,10 @@ BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 		return;
 	const bool middleRight = side < 0;
 
-	int64 clipLeft;
-	int64 clipRight;
-	int64 clipTop;
-	int64 clipBottom;
-	if (!clip_ranges(clip, BPrivate::BitmapPrivate::PixelWidth(*bitmap),
-			BPrivate::BitmapPrivate::PixelHeight(*bitmap), clipLeft, clipRight, clipTop,
-			clipBottom))
-		return;
+	const int64 clipLeft = fClip.left;
+	const int64 clipRight = fClip.right;
+	const int64 clipTop = fClip.top;
+	const int64 clipBottom = fClip.bottom;
 
 	// Rows whose centre 256 j + 128 lies between the top and bottom corner. A
 	// level edge at the top (a top edge) takes the rows whose centre lies on

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 
 using BPrivate::BitmapPrivate;
@@ -50,6 +49,7 @@ void
 BView::MoveTo(float x, float y)
 {
 	fFrame.OffsetTo(x, y);
+	_UpdateClip();
 }
 
 
@@ -58,6 +58,7 @@ BView::ResizeTo(float width, float height)
 {
 	fFrame.right = fFrame.left + width;
 	fFrame.bottom = fFrame.top + height;
+	_UpdateClip();
 }
 
 
@@ -95,6 +96,7 @@ BView::AddChild(BView* child, BView* before)
 	auto place = std::find(fChildren.begin(), fChildren.end(), before);
 	fChildren.insert(before != nullptr ? place : fChildren.end(), child);
 	child->fParent = this;
+	child->_UpdateClip();
 	child->AttachedToWindow();
 }
 
@@ -107,6 +109,7 @@ BView::RemoveChild(BView* child)
 		return false;
 	fChildren.erase(found);
 	child->fParent = nullptr;
+	child->_UpdateClip();
 	return true;
 }
 
@@ -188,80 +191,87 @@ BView::StringWidth(const char* text) const
 }
 
 
-BBitmap*
-BView::_TargetBitmap() const
+void
+BView::_SetAttachedBitmap(BBitmap* bitmap)
 {
-	const BView* view = this;
-	while (view->fParent != nullptr)
-		view = view->fParent;
-	return view->fBitmap;
-}
-
-
-BPoint
-BView::_Origin() const
-{
-	BPoint origin;
-	const BView* root = this;
-	for (const BView* view = this; view != nullptr; view = view->fParent) {
-		origin.x += view->fFrame.left;
-		origin.y += view->fFrame.top;
-		root = view;
-	}
-	// The root's frame is in the bitmap's coordinates, whose bounds' left-top
-	// corner is column 0, row 0.
-	if (root->fBitmap != nullptr) {
-		const BRect bounds = root->fBitmap->Bounds();
-		origin.x -= bounds.left;
-		origin.y -= bounds.top;
-	}
-	return origin;
-}
-
-
-BRect
-BView::_Clip() const
-{
-	// The view's own area and every ancestor's, in bitmap coordinates.
-	BRect clip = Bounds().OffsetByCopy(_Origin().x, _Origin().y);
-	for (const BView* view = fParent; view != nullptr; view = view->fParent)
-		clip = clip & view->Bounds().OffsetByCopy(view->_Origin().x, view->_Origin().y);
-	return clip;
+	fBitmap = bitmap;
+	_UpdateClip();
 }
 
 
 void
-BView::_FillSpan(int32 row, int32 fromColumn, int32 toColumn, uint32 word)
+BView::_UpdateClip()
 {
-	BBitmap* bitmap = _TargetBitmap();
-	if (bitmap == nullptr || bitmap->Bits() == nullptr)
-		return;
-	uint32* line = static_cast<uint32*>(bitmap->Bits()) + size_t(row) * (bitmap->BytesPerRow() / 4);
-	std::fill(line + fromColumn, line + toColumn, word);
+	const BView* root = this;
+	while (root->fParent != nullptr)
+		root = root->fParent;
+	fTarget = root->fBitmap;
+	fOrigin = BPoint();
+	fClipArea = BRect();
+	fClip = PixelRect();
+	if (fTarget != nullptr) {
+		// The frames are added from this view up, as the float sums always
+		// were, so that a fractional frame draws where it did. The root's
+		// frame is in the bitmap's coordinates, whose bounds' left-top corner
+		// is column 0, row 0.
+		for (const BView* view = this; view != nullptr; view = view->fParent) {
+			fOrigin.x += view->fFrame.left;
+			fOrigin.y += view->fFrame.top;
+		}
+		const BRect bounds = fTarget->Bounds();
+		fOrigin.x -= bounds.left;
+		fOrigin.y -= bounds.top;
+		// The ancestors' origins are up to date: they were worked out before
+		// this view's.
+		fClipArea = Bounds().OffsetByCopy(fOrigin.x, fOrigin.y);
+		for (const BView* view = fParent; view != nullptr; view = view->fParent)
+			fClipArea = fClipArea & view->Bounds().OffsetByCopy(view->fOrigin.x, view->fOrigin.y);
+
+		const auto range = [](float low, float high, int32 count, int32& first, int32& last) {
+			// std::max and std::min keep a NaN first operand, which then fails
+			// the comparison.
+			const double from = std::max(double(low), 0.0);
+			const double to = std::min(double(high), double(count) - 1);
+			if (!(from <= to))
+				return;
+			first = int32(std::ceil(from));
+			last = int32(std::floor(to));
+		};
+		range(fClipArea.left, fClipArea.right, BitmapPrivate::PixelWidth(*fTarget), fClip.left,
+			fClip.right);
+		range(fClipArea.top, fClipArea.bottom, BitmapPrivate::PixelHeight(*fTarget), fClip.top,
+			fClip.bottom);
+	}
+	for (BView* child : fChildren)
+		child->_UpdateClip();
 }
 
 
 void
 BView::FillRect(BRect rect, pattern p)
 {
-	BBitmap* bitmap = _TargetBitmap();
-	if (bitmap == nullptr || bitmap->Bits() == nullptr)
+	if (fTarget == nullptr || fTarget->Bits() == nullptr)
 		return;
-	const BPoint origin = _Origin();
-	// The pixels whose centres lie inside the rectangle, edges included.
-	BRect area = rect.OffsetByCopy(origin.x, origin.y) & _Clip();
+	// The pixels whose centres lie inside the rectangle, edges included. The
+	// clip is taken with its fractions: rectangles reach half a pixel beyond
+	// their edges, and so do clip edges for them.
+	const BRect area = rect.OffsetByCopy(fOrigin.x, fOrigin.y) & fClipArea;
 	// Also false with a NaN edge, which must not reach the conversions.
 	if (!area.IsValid())
 		return;
-	const double columns = BitmapPrivate::PixelWidth(*bitmap);
-	const double rows = BitmapPrivate::PixelHeight(*bitmap);
+	const double columns = BitmapPrivate::PixelWidth(*fTarget);
+	const double rows = BitmapPrivate::PixelHeight(*fTarget);
 	const int32 left = int32(std::clamp(std::ceil(area.left - 0.5), 0.0, columns));
 	const int32 right = int32(std::clamp(std::floor(area.right + 0.5) + 1, 0.0, columns));
 	const int32 top = int32(std::clamp(std::ceil(area.top - 0.5), 0.0, rows));
 	const int32 bottom = int32(std::clamp(std::floor(area.bottom + 0.5) + 1, 0.0, rows));
+	if (left >= right || top >= bottom)
+		return;
 	const uint32 word = pixel_word(p.data[0] != 0 ? fHighColor : fLowColor);
-	for (int32 row = top; row < bottom; row++)
-		_FillSpan(row, left, std::max(left, right), word);
+	const size_t wordsPerRow = size_t(fTarget->BytesPerRow() / 4);
+	uint32* line = static_cast<uint32*>(fTarget->Bits()) + size_t(top) * wordsPerRow;
+	for (int32 row = top; row < bottom; row++, line += wordsPerRow)
+		std::fill(line + left, line + right, word);
 }
 
 
@@ -301,33 +311,31 @@ BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 		fPresenter->Present(*bitmap, where);
 		return;
 	}
-	BBitmap* target = _TargetBitmap();
-	if (target == nullptr || target->Bits() == nullptr || bitmap->Bits() == nullptr)
+	if (fClip.IsEmpty() || bitmap->Bits() == nullptr)
 		return;
-	const BPoint origin = _Origin();
-	const BRect clip = _Clip();
-	const double leftEdge = std::floor(double(origin.x) + where.x);
-	const double topEdge = std::floor(double(origin.y) + where.y);
+	const double leftEdge = std::floor(double(fOrigin.x) + where.x);
+	const double topEdge = std::floor(double(fOrigin.y) + where.y);
 	// Also false for NaN; a picture placed further out covers no pixel.
-	if (!clip.IsValid() || !(std::fabs(leftEdge) < 0x1p31 && std::fabs(topEdge) < 0x1p31))
+	if (!(std::fabs(leftEdge) < 0x1p31 && std::fabs(topEdge) < 0x1p31))
 		return;
 	const int64 left = int64(leftEdge);
 	const int64 top = int64(topEdge);
 	const int32 columns = BitmapPrivate::PixelWidth(*bitmap);
 	const int32 rows = BitmapPrivate::PixelHeight(*bitmap);
-	const int32 targetColumns = BitmapPrivate::PixelWidth(*target);
-	const int32 targetRows = BitmapPrivate::PixelHeight(*target);
-	for (int32 row = 0; row < rows; row++) {
-		const int64 y = top + row;
-		if (y < std::max(0.0f, std::ceil(clip.top)) || y > clip.bottom || y >= targetRows)
-			continue;
-		const uint32* source = static_cast<const uint32*>(bitmap->Bits()) + size_t(row) * columns;
-		uint32* line = static_cast<uint32*>(target->Bits()) + size_t(y) * targetColumns;
-		for (int32 column = 0; column < columns; column++) {
-			const int64 x = left + column;
-			if (x >= 0 && x >= clip.left && x <= clip.right && x < targetColumns)
-				line[x] = source[column];
-		}
+	// The target pixels that the picture covers, within the clip.
+	const int64 fromColumn = std::max<int64>(left, fClip.left);
+	const int64 toColumn = std::min<int64>(left + columns - 1, fClip.right);
+	const int64 fromRow = std::max<int64>(top, fClip.top);
+	const int64 toRow = std::min<int64>(top + rows - 1, fClip.bottom);
+	const size_t targetColumns = size_t(BitmapPrivate::PixelWidth(*fTarget));
+	// Word by word from the top left, as a picture drawn into its own bitmap
+	// always was.
+	for (int64 y = fromRow; y <= toRow; y++) {
+		const uint32* source
+			= static_cast<const uint32*>(bitmap->Bits()) + size_t(y - top) * size_t(columns);
+		uint32* line = static_cast<uint32*>(fTarget->Bits()) + size_t(y) * targetColumns;
+		for (int64 x = fromColumn; x <= toColumn; x++)
+			line[x] = source[x - left];
 	}
 }
 
