@@ -62,6 +62,33 @@ public:
 	std::vector<int32> values;
 };
 
+
+constexpr uint32 kBackground = 0xd8d8d8;
+
+
+// The panel's detail slider at (20, 50, 200, 100) on a grey root view
+// attached to a 220 x 120 bitmap.
+struct Panel
+{
+	Panel()
+	{
+		root.SetViewColor(216, 216, 216);
+		bitmap.AddChild(&root);
+		root.AddChild(slider);
+	}
+
+	~Panel() { bitmap.RemoveChild(&root); }
+
+	uint32 At(int32 x, int32 y) const
+	{
+		return static_cast<const uint32*>(bitmap.Bits())[y * 220 + x];
+	}
+
+	BBitmap bitmap{BRect(0, 0, 219, 119), B_RGB32, true};
+	BView root{BRect(0, 0, 219, 119), "root", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW};
+	BSlider* slider = new BSlider(BRect(20, 50, 200, 100), "detail", "detail", nullptr, 1, 10);
+};
+
 } // namespace
 
 
@@ -224,20 +251,14 @@ TEST(PlatformSlider, ChangesFromThePointerAndKeysGoThroughTheVirtualSetValue)
 
 TEST(PlatformSlider, DrawsItsPartsInsideItsFrame)
 {
-	BBitmap bitmap(BRect(0, 0, 219, 119), B_RGB32, true);
-	BView root(BRect(0, 0, 219, 119), "root", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
-	root.SetViewColor(216, 216, 216);
-	bitmap.AddChild(&root);
-	auto* owned = new BSlider(BRect(20, 50, 200, 100), "detail", "detail", nullptr, 1, 10);
+	Panel panel;
+	BSlider* owned = panel.slider;
 	owned->SetHashMarks(B_HASH_MARKS_BOTTOM);
 	owned->SetHashMarkCount(11);
 	owned->SetLimitLabels("low", "high");
 	owned->SetValue(5);
-	root.AddChild(owned);
-	ViewPrivate::DrawTree(root);
-	const uint32* pixels = static_cast<const uint32*>(bitmap.Bits());
-	auto at = [&](int32 x, int32 y) { return pixels[y * 220 + x]; };
-	constexpr uint32 kBackground = 0xd8d8d8;
+	ViewPrivate::DrawTree(panel.root);
+	auto at = [&](int32 x, int32 y) { return panel.At(x, y); };
 
 	// Nothing outside the slider's frame changed.
 	for (int32 y = 0; y < 120; y++) {
@@ -282,7 +303,29 @@ TEST(PlatformSlider, DrawsItsPartsInsideItsFrame)
 	EXPECT_TRUE(inked(20, 50, markRow + 3, 100));
 	EXPECT_TRUE(inked(170, 200, markRow + 3, 100));
 	EXPECT_FALSE(inked(90, 140, markRow + 3, 100));
-	bitmap.RemoveChild(&root);
+}
+
+
+TEST(PlatformSlider, MovedAndResizedAfterItWasAddedDrawsInsideItsNewFrame)
+{
+	Panel panel;
+	panel.slider->ResizeTo(150, 45);
+	panel.slider->MoveTo(30, 10);
+	ViewPrivate::DrawTree(panel.root);
+
+	bool changed = false;
+	for (int32 y = 0; y < 120; y++) {
+		for (int32 x = 0; x < 220; x++) {
+			if (x < 30 || x > 180 || y < 10 || y > 55) {
+				ASSERT_EQ(panel.At(x, y), kBackground) << x << "," << y;
+			} else
+				changed |= panel.At(x, y) != kBackground;
+		}
+	}
+	EXPECT_TRUE(changed);
+	// The thumb's face, at value 1 on the left end of the bar.
+	const BRect thumb = panel.slider->ThumbFrame();
+	EXPECT_EQ(panel.At(30 + int32(thumb.left) + 2, 10 + int32(thumb.top) + 3), 0xe8e8e8u);
 }
 
 
