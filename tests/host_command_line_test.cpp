@@ -22,7 +22,7 @@ parse(std::vector<const char*> arguments, host::Options& options, std::string& e
 }	// namespace
 
 
-TEST(CommandLine, EveryOptionWithOneDashOrTwo)
+TEST(HostCommandLine, EveryOptionWithOneDashOrTwo)
 {
 	for (const char* dashes : {"-", "--"}) {
 		const std::string d = dashes;
@@ -52,7 +52,7 @@ TEST(CommandLine, EveryOptionWithOneDashOrTwo)
 }
 
 
-TEST(CommandLine, DefaultsAndModes)
+TEST(HostCommandLine, DefaultsAndModes)
 {
 	host::Options options;
 	std::string error;
@@ -86,7 +86,7 @@ TEST(CommandLine, DefaultsAndModes)
 }
 
 
-TEST(CommandLine, BadOptionsAndValuesNameTheOption)
+TEST(HostCommandLine, BadOptionsAndValuesNameTheOption)
 {
 	const struct
 	{
@@ -139,7 +139,7 @@ TEST(CommandLine, BadOptionsAndValuesNameTheOption)
 }
 
 
-TEST(CommandLine, WindowIdsAndNumbers)
+TEST(HostCommandLine, WindowIdsAndNumbers)
 {
 	uint32 id = 0;
 	EXPECT_TRUE(host::parse_window_id("0x1A00003", id));

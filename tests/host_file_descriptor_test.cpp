@@ -28,7 +28,7 @@ open_null()
 }	// namespace
 
 
-TEST(FileDescriptor, ClosesWhatItHoldsOnceAndNothingItHandedOn)
+TEST(HostFileDescriptor, ClosesWhatItHoldsOnceAndNothingItHandedOn)
 {
 	int first;
 	int second;

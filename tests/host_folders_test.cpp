@@ -15,7 +15,7 @@
 namespace fs = std::filesystem;
 
 
-TEST(MakeFolders, MakesEveryMissingFolderWithTheModeLessTheUmask)
+TEST(HostFolders, MakesEveryMissingFolderWithTheModeLessTheUmask)
 {
 	const test::ScratchFolder scratch("folders");
 	ASSERT_FALSE(scratch.Path().empty());
@@ -39,7 +39,7 @@ TEST(MakeFolders, MakesEveryMissingFolderWithTheModeLessTheUmask)
 }
 
 
-TEST(MakeFolders, NamesWhatIsInTheWay)
+TEST(HostFolders, NamesWhatIsInTheWay)
 {
 	const test::ScratchFolder scratch("folders");
 	ASSERT_FALSE(scratch.Path().empty());

@@ -17,7 +17,7 @@ using BPrivate::BitmapPrivate;
 using namespace std::chrono_literals;
 
 
-TEST(FpsMeter, LoadIsTheShareOfTheTickAndFpsTheRateOverTheClock)
+TEST(HostFpsMeter, LoadIsTheShareOfTheTickAndFpsTheRateOverTheClock)
 {
 	const struct
 	{
@@ -47,7 +47,7 @@ TEST(FpsMeter, LoadIsTheShareOfTheTickAndFpsTheRateOverTheClock)
 }
 
 
-TEST(FpsMeter, StartsAFreshPeriodAfterASecond)
+TEST(HostFpsMeter, StartsAFreshPeriodAfterASecond)
 {
 	const host::Clock::time_point start{};
 	host::FpsMeter meter(start);
@@ -61,7 +61,7 @@ TEST(FpsMeter, StartsAFreshPeriodAfterASecond)
 }
 
 
-TEST(FpsOverlay, ThePictureWhereItWasDrawnAndTheFiguresInTheBottomLeftCorner)
+TEST(HostFpsMeter, OverlayShowsThePictureWhereItWasDrawnAndTheFiguresInTheBottomLeftCorner)
 {
 	BBitmap picture(BRect(0, 0, 59, 29), B_RGB32);
 	std::fill_n(static_cast<uint32*>(picture.Bits()), picture.BitsLength() / 4, 0x2040c0u);

@@ -11,7 +11,7 @@
 #include <string>
 
 
-TEST(SettingsFormat, ReadsEveryTypeCommentsAndBlankLines)
+TEST(HostSettingsFormat, ReadsEveryTypeCommentsAndBlankLines)
 {
 	const std::string text = "# saved by zidozizivaz\n"
 							 "\n"
@@ -51,7 +51,7 @@ TEST(SettingsFormat, ReadsEveryTypeCommentsAndBlankLines)
 }
 
 
-TEST(SettingsFormat, RejectsEveryBadLineAndNamesIt)
+TEST(HostSettingsFormat, RejectsEveryBadLineAndNamesIt)
 {
 	const struct
 	{
@@ -92,7 +92,7 @@ TEST(SettingsFormat, RejectsEveryBadLineAndNamesIt)
 }
 
 
-TEST(SettingsFormat, RejectsBinaryAndBadUtf8)
+TEST(HostSettingsFormat, RejectsBinaryAndBadUtf8)
 {
 	const std::string cases[] = {
 		std::string("int8 detail 5\n\0\n", 16),
@@ -115,7 +115,7 @@ TEST(SettingsFormat, RejectsBinaryAndBadUtf8)
 }
 
 
-TEST(SettingsFormat, RoundTripIsBitExact)
+TEST(HostSettingsFormat, RoundTripIsBitExact)
 {
 	const float floats[] = {0.1f, 1.00000012f, -3.7252903e-08f, 16777217.0f, 1e-45f,
 		std::numeric_limits<float>::max(), std::numeric_limits<float>::min(), -0.0f,
@@ -156,7 +156,7 @@ TEST(SettingsFormat, RoundTripIsBitExact)
 }
 
 
-TEST(SettingsFormat, RefusesFieldsThatCannotBeLines)
+TEST(HostSettingsFormat, RefusesFieldsThatCannotBeLines)
 {
 	const char* names[] = {"two words", "tab\tname", "line\nbreak", ""};
 	for (const char* name : names) {
@@ -178,7 +178,7 @@ TEST(SettingsFormat, RefusesFieldsThatCannotBeLines)
 // A carriage return inside a name (the one control character besides tab
 // and line end that the text may hold) made a field that parsed but could
 // not be written back.
-TEST(SettingsFormat, NamesWithControlCharactersAreRefused)
+TEST(HostSettingsFormat, NamesWithControlCharactersAreRefused)
 {
 	const std::string texts[] = {
 		std::string("int8 det$ildeta\r  4", 19),

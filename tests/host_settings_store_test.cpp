@@ -43,7 +43,7 @@ folder_entries(const fs::path& folder)
 }
 
 
-class SettingsStoreTest : public testing::Test
+class HostSettingsStore : public testing::Test
 {
 protected:
 	void SetUp() override
@@ -61,7 +61,7 @@ protected:
 }	// namespace
 
 
-TEST_F(SettingsStoreTest, MissingFileIsEmptyAndSilent)
+TEST_F(HostSettingsStore, MissingFileIsEmptyAndSilent)
 {
 	std::string warning;
 	const BMessage settings = host::SettingsStore(fPath.string()).Load(warning);
@@ -70,7 +70,7 @@ TEST_F(SettingsStoreTest, MissingFileIsEmptyAndSilent)
 }
 
 
-TEST_F(SettingsStoreTest, UnusableFileGivesOneWarningAndIsLeftAlone)
+TEST_F(HostSettingsStore, UnusableFileGivesOneWarningAndIsLeftAlone)
 {
 	const std::string good = "int8 detail 7\n";
 	const struct
@@ -104,7 +104,7 @@ TEST_F(SettingsStoreTest, UnusableFileGivesOneWarningAndIsLeftAlone)
 }
 
 
-TEST_F(SettingsStoreTest, FolderAndFifoInPlaceOfTheFileAreWarnedAbout)
+TEST_F(HostSettingsStore, FolderAndFifoInPlaceOfTheFileAreWarnedAbout)
 {
 	fs::create_directory(fPath);
 	std::string warning;
@@ -120,7 +120,7 @@ TEST_F(SettingsStoreTest, FolderAndFifoInPlaceOfTheFileAreWarnedAbout)
 }
 
 
-TEST_F(SettingsStoreTest, SaveMakesMissingFoldersPrivateAndRespectsTheUmask)
+TEST_F(HostSettingsStore, SaveMakesMissingFoldersPrivateAndRespectsTheUmask)
 {
 	const fs::path path = fFolder / "new" / "deeper" / "settings";
 	BMessage settings;
@@ -149,7 +149,7 @@ TEST_F(SettingsStoreTest, SaveMakesMissingFoldersPrivateAndRespectsTheUmask)
 }
 
 
-TEST_F(SettingsStoreTest, SaveReplacesASymlinkInsteadOfWritingThroughIt)
+TEST_F(HostSettingsStore, SaveReplacesASymlinkInsteadOfWritingThroughIt)
 {
 	const fs::path elsewhere = fFolder / "elsewhere";
 	write_file(elsewhere, "int8 detail 9\n");
@@ -164,7 +164,7 @@ TEST_F(SettingsStoreTest, SaveReplacesASymlinkInsteadOfWritingThroughIt)
 }
 
 
-TEST_F(SettingsStoreTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporary)
+TEST_F(HostSettingsStore, FailedSaveKeepsTheOldFileAndLeavesNoTemporary)
 {
 	const std::string old = "int8 detail 9\n";
 	BMessage settings;
@@ -208,7 +208,7 @@ TEST_F(SettingsStoreTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporary)
 }
 
 
-TEST_F(SettingsStoreTest, SaveFailsCleanlyOnRealFileSystemErrors)
+TEST_F(HostSettingsStore, SaveFailsCleanlyOnRealFileSystemErrors)
 {
 	BMessage settings;
 	settings.AddInt8("detail", 2);
@@ -232,7 +232,7 @@ TEST_F(SettingsStoreTest, SaveFailsCleanlyOnRealFileSystemErrors)
 }
 
 
-TEST_F(SettingsStoreTest, SaveFailsCleanlyAtTheFileSizeLimit)
+TEST_F(HostSettingsStore, SaveFailsCleanlyAtTheFileSizeLimit)
 {
 	const std::string old = "int8 detail 9\n";
 	write_file(fPath, old);
@@ -258,7 +258,7 @@ TEST_F(SettingsStoreTest, SaveFailsCleanlyAtTheFileSizeLimit)
 }
 
 
-TEST(SettingsPath, FollowsXdgConfigHomeThenHome)
+TEST_F(HostSettingsStore, DefaultPathFollowsXdgConfigHomeThenHome)
 {
 	const std::string home = std::getenv("HOME");
 	const std::string config = std::getenv("XDG_CONFIG_HOME");

@@ -38,7 +38,7 @@ private:
 };
 
 
-class NumberFile : public testing::Test
+class InputFile : public testing::Test
 {
 protected:
 	void SetUp() override { ASSERT_FALSE(fFolder.Path().empty()); }
@@ -69,7 +69,7 @@ Printed(const std::string& path)
 } // namespace
 
 
-TEST_F(NumberFile, ReaderReturnsZeroForeverAfterTheLastNumber)
+TEST_F(InputFile, ReaderReturnsZeroForeverAfterTheLastNumber)
 {
 	// With a final line end the read after 2 finds no token and meets the end;
 	// without it, reading 2 meets the end and the next read returns at once.
@@ -92,7 +92,7 @@ TEST_F(NumberFile, ReaderReturnsZeroForeverAfterTheLastNumber)
 }
 
 
-TEST_F(NumberFile, ReaderTakesTokensAsIntegersOrNumbers)
+TEST_F(InputFile, ReaderTakesTokensAsIntegersOrNumbers)
 {
 	RVFile integers(Write("  12x5\t\n-7\r\n").c_str());
 	EXPECT_EQ(integers.ReadInt(), 12);
@@ -111,7 +111,7 @@ TEST_F(NumberFile, ReaderTakesTokensAsIntegersOrNumbers)
 }
 
 
-TEST_F(NumberFile, MissingFileIsReportedOnceAndReadsAsZeros)
+TEST_F(InputFile, MissingFileIsReportedOnceAndReadsAsZeros)
 {
 	const std::string path = Missing();
 	{
@@ -135,7 +135,7 @@ TEST_F(NumberFile, MissingFileIsReportedOnceAndReadsAsZeros)
 }
 
 
-TEST_F(NumberFile, PrintFileWritesEveryTokenAsANumberOnALine)
+TEST_F(InputFile, PrintFileWritesEveryTokenAsANumberOnALine)
 {
 	const struct {
 		const char* content;
@@ -153,7 +153,7 @@ TEST_F(NumberFile, PrintFileWritesEveryTokenAsANumberOnALine)
 }
 
 
-TEST_F(NumberFile, TooLongTokenIsCutAndStillCountsAsOneNumber)
+TEST_F(InputFile, TooLongTokenIsCutAndStillCountsAsOneNumber)
 {
 	// Lengths around the 79 characters the token buffer holds.
 	for (const size_t length : {79, 80, 81, 200}) {

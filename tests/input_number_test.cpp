@@ -29,7 +29,7 @@ ExpectSameFloat(float actual, float expected, const char* text)
 } // namespace
 
 
-TEST(StrToFloat, ReadsTheSystemsDecimalFormat)
+TEST(InputNumber, StrToFloatReadsTheSystemsDecimalFormat)
 {
 	const FloatCase cases[] = {
 		{"12.5", 12.5f},
@@ -54,7 +54,7 @@ TEST(StrToFloat, ReadsTheSystemsDecimalFormat)
 }
 
 
-TEST(StrToFloat, TextThatDoesNotStartWithADigitIsZeroWithTheSignItHad)
+TEST(InputNumber, StrToFloatMakesTextThatDoesNotStartWithADigitZeroWithTheSignItHad)
 {
 	const FloatCase cases[] = {
 		{"", 0.0f},
@@ -70,7 +70,7 @@ TEST(StrToFloat, TextThatDoesNotStartWithADigitIsZeroWithTheSignItHad)
 }
 
 
-TEST(StrToFloat, AnExponentCutShortByTheEndIsIgnored)
+TEST(InputNumber, StrToFloatIgnoresAnExponentCutShortByTheEnd)
 {
 	const FloatCase cases[] = {
 		{"1e", 1.0f},
@@ -87,7 +87,7 @@ TEST(StrToFloat, AnExponentCutShortByTheEndIsIgnored)
 }
 
 
-TEST(StrToFloat, BeyondNinePlacesTheDivisorWrapsLikeInt32)
+TEST(InputNumber, StrToFloatWrapsTheDivisorLikeInt32BeyondNinePlaces)
 {
 	// 10^10 wraps to 1410065408 and 10^12 to -727379968; from 10^32 on it is 0.
 	const float inf = std::numeric_limits<float>::infinity();
@@ -105,7 +105,7 @@ TEST(StrToFloat, BeyondNinePlacesTheDivisorWrapsLikeInt32)
 }
 
 
-TEST(StrToInt, ReadsAnOptionalMinusAndDigitsUpToTheFirstOtherCharacter)
+TEST(InputNumber, StrToIntReadsAnOptionalMinusAndDigitsUpToTheFirstOtherCharacter)
 {
 	const struct {
 		const char* text;
@@ -132,7 +132,7 @@ TEST(StrToInt, ReadsAnOptionalMinusAndDigitsUpToTheFirstOtherCharacter)
 }
 
 
-TEST(Pow, MultipliesTheBaseExponentTimesWrappingLikeInt32)
+TEST(InputNumber, PowMultipliesTheBaseExponentTimesWrappingLikeInt32)
 {
 	const struct {
 		int base;
@@ -165,7 +165,7 @@ TEST(Pow, MultipliesTheBaseExponentTimesWrappingLikeInt32)
 }
 
 
-TEST(DotAndDigit, AcceptExactlyThePointAndTheTenDigits)
+TEST(InputNumber, DotAndDigitAcceptExactlyThePointAndTheTenDigits)
 {
 	for (int code = CHAR_MIN; code <= CHAR_MAX; code++) {
 		const char c = static_cast<char>(code);

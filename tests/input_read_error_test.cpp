@@ -51,7 +51,7 @@ read(int fd, void* data, size_t size)
 
 namespace {
 
-class UnreadableNumberFile : public testing::Test
+class InputReadError : public testing::Test
 {
 protected:
 	void SetUp() override { ASSERT_FALSE(fFolder.Path().empty()); }
@@ -85,7 +85,7 @@ Printed(const std::string& path)
 }
 
 
-TEST_F(UnreadableNumberFile, ADirectoryPrintsNothingAndReadsAsZeros)
+TEST_F(InputReadError, ADirectoryPrintsNothingAndReadsAsZeros)
 {
 	EXPECT_EQ(Printed(fFolder.Path().string()), "");
 
@@ -97,7 +97,7 @@ TEST_F(UnreadableNumberFile, ADirectoryPrintsNothingAndReadsAsZeros)
 }
 
 
-TEST_F(UnreadableNumberFile, AReadErrorEndsTheFileAndLosesTheTokenItCut)
+TEST_F(InputReadError, AReadErrorEndsTheFileAndLosesTheTokenItCut)
 {
 	// "12 34 " and then a long token that the failing read cuts: the
 	// numbers before it come through, then nothing but zeros.

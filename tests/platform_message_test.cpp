@@ -5,7 +5,7 @@
 #include <cstring>
 
 
-TEST(Message, FindsWhatWasAddedAndReportsMissingOrMistypedFields)
+TEST(PlatformMessage, FindsWhatWasAddedAndReportsMissingOrMistypedFields)
 {
 	BMessage message;
 	ASSERT_EQ(message.AddInt8("detail", 3), B_OK);
@@ -28,7 +28,7 @@ TEST(Message, FindsWhatWasAddedAndReportsMissingOrMistypedFields)
 }
 
 
-TEST(Message, ListsFieldsInTheOrderTheyWereAdded)
+TEST(PlatformMessage, ListsFieldsInTheOrderTheyWereAdded)
 {
 	BMessage message;
 	message.AddBool("b", true);

@@ -11,7 +11,7 @@
 using BPrivate::decode_utf8;
 
 
-TEST(Utf8Decoder, TakesWellFormedSequencesUpToEachLimit)
+TEST(PlatformUtf8, TakesWellFormedSequencesUpToEachLimit)
 {
 	const struct
 	{
@@ -39,7 +39,7 @@ TEST(Utf8Decoder, TakesWellFormedSequencesUpToEachLimit)
 }
 
 
-TEST(Utf8Decoder, RefusesMalformedSequences)
+TEST(PlatformUtf8, RefusesMalformedSequences)
 {
 	const std::string_view cases[] = {
 		"",
@@ -71,7 +71,7 @@ TEST(Utf8Decoder, RefusesMalformedSequences)
 }
 
 
-TEST(Utf8Decoder, ReadsNothingBeyondTheText)
+TEST(PlatformUtf8, ReadsNothingBeyondTheText)
 {
 	// The whole sequence is in memory, but the text given ends inside it.
 	const char bytes[] = "\xe2\x82\xac";

@@ -87,7 +87,7 @@ Clipped(const std::vector<Pixel>& plots, int width, int height)
 } // namespace
 
 
-TEST(Buffer, TakesItsSizeFromTheBounds)
+TEST(RenderBuffer, TakesItsSizeFromTheBounds)
 {
 	RVBuffer buffer(BRect(0, 0, 639, 479), 240);
 	EXPECT_EQ(buffer.width, 640);
@@ -121,7 +121,7 @@ TEST(Buffer, TakesItsSizeFromTheBounds)
 }
 
 
-TEST(Buffer, ProjectsModelPointsOntoTruncatedPixelPositions)
+TEST(RenderBuffer, ProjectsModelPointsOntoTruncatedPixelPositions)
 {
 	struct Case
 	{
@@ -167,7 +167,7 @@ TEST(Buffer, ProjectsModelPointsOntoTruncatedPixelPositions)
 }
 
 
-TEST(Buffer, WritesColoursAsPixelWordsWithoutAlpha)
+TEST(RenderBuffer, WritesColoursAsPixelWordsWithoutAlpha)
 {
 	RVBuffer buffer(BRect(0, 0, 639, 479), 240);
 	RVTriangle triangle
@@ -180,7 +180,7 @@ TEST(Buffer, WritesColoursAsPixelWordsWithoutAlpha)
 }
 
 
-TEST(Buffer, KeepsOnlyPositiveScales)
+TEST(RenderBuffer, KeepsOnlyPositiveScales)
 {
 	RVBuffer buffer(BRect(0, 0, 639, 479), 240);
 	for (float s : {0.0f, -0.0f, -2.0f, kNaN, -std::numeric_limits<float>::infinity()}) {
@@ -192,7 +192,7 @@ TEST(Buffer, KeepsOnlyPositiveScales)
 }
 
 
-TEST(Buffer, DrawsAPointAsAnOffsetFromTheCentreWhateverTheScale)
+TEST(RenderBuffer, DrawsAPointAsAnOffsetFromTheCentreWhateverTheScale)
 {
 	for (float scale : {240.0f, 1.0f, 7.5f}) {
 		RVBuffer buffer(BRect(0, 0, 639, 479), scale);
@@ -208,7 +208,7 @@ TEST(Buffer, DrawsAPointAsAnOffsetFromTheCentreWhateverTheScale)
 }
 
 
-TEST(Buffer, DrawsLinesUpToButNotIncludingTheEndPoint)
+TEST(RenderBuffer, DrawsLinesUpToButNotIncludingTheEndPoint)
 {
 	struct Case
 	{
@@ -246,7 +246,7 @@ TEST(Buffer, DrawsLinesUpToButNotIncludingTheEndPoint)
 }
 
 
-TEST(Buffer, DrawsLongAndOffScreenLinesLikeTheFullWalkClipped)
+TEST(RenderBuffer, DrawsLongAndOffScreenLinesLikeTheFullWalkClipped)
 {
 	RVBuffer buffer(BRect(0, 0, 47, 35), 1);
 	std::mt19937 random(31337);
@@ -266,7 +266,7 @@ TEST(Buffer, DrawsLongAndOffScreenLinesLikeTheFullWalkClipped)
 }
 
 
-TEST(Buffer, EndsLinesAcrossTheWhole32BitRangeAndDrawsOnlyInside)
+TEST(RenderBuffer, EndsLinesAcrossTheWhole32BitRangeAndDrawsOnlyInside)
 {
 	RVBuffer buffer(BRect(0, 0, 9, 9), 1);
 	testing::internal::CaptureStdout();
@@ -294,7 +294,7 @@ TEST(Buffer, EndsLinesAcrossTheWhole32BitRangeAndDrawsOnlyInside)
 }
 
 
-TEST(Buffer, ReportsAnAbsoluteDifferenceThatDoesNotFitAndDrawsOn)
+TEST(RenderBuffer, ReportsAnAbsoluteDifferenceThatDoesNotFitAndDrawsOn)
 {
 	RVBuffer buffer(BRect(0, 0, 9, 9), 1);
 	testing::internal::CaptureStdout();
@@ -314,7 +314,7 @@ TEST(Buffer, ReportsAnAbsoluteDifferenceThatDoesNotFitAndDrawsOn)
 }
 
 
-TEST(Buffer, WiresATriangleAsThreeLinesWithoutTheLastCorner)
+TEST(RenderBuffer, WiresATriangleAsThreeLinesWithoutTheLastCorner)
 {
 	RVBuffer buffer(BRect(0, 0, 100, 100), 50);
 	RVTriangle triangle
@@ -332,7 +332,7 @@ TEST(Buffer, WiresATriangleAsThreeLinesWithoutTheLastCorner)
 }
 
 
-TEST(Buffer, WiresOnlyTheEdgesWhoseCornersHaveAPixelPosition)
+TEST(RenderBuffer, WiresOnlyTheEdgesWhoseCornersHaveAPixelPosition)
 {
 	RVBuffer buffer(BRect(0, 0, 100, 100), 50);
 	RVTriangle triangle
@@ -347,7 +347,7 @@ TEST(Buffer, WiresOnlyTheEdgesWhoseCornersHaveAPixelPosition)
 }
 
 
-TEST(Buffer, DrawGourandDrawsNothing)
+TEST(RenderBuffer, DrawGourandDrawsNothing)
 {
 	RVBuffer buffer(BRect(0, 0, 9, 9), 1);
 	RVTriangle triangle = Triangle(RVVertex(0, 0, 0), RVVertex(4, 0, 0), RVVertex(0, 4, 0));
@@ -357,7 +357,7 @@ TEST(Buffer, DrawGourandDrawsNothing)
 }
 
 
-TEST(Buffer, ClearsTheFirstWidthTimesHeightWords)
+TEST(RenderBuffer, ClearsTheFirstWidthTimesHeightWords)
 {
 	RVBuffer buffer(BRect(0, 0, 9, 9), 1);
 	std::memset(buffer.Bits(), 0xff, buffer.BitsLength());
@@ -374,7 +374,7 @@ TEST(Buffer, ClearsTheFirstWidthTimesHeightWords)
 }
 
 
-TEST(Buffer, ClearWritesNothingWithoutWidthOrHeight)
+TEST(RenderBuffer, ClearWritesNothingWithoutWidthOrHeight)
 {
 	// One column drawn fewer than the bitmap's one column.
 	RVBuffer noColumns(BRect(0, 0, 0.5f, 9));
@@ -391,7 +391,7 @@ TEST(Buffer, ClearWritesNothingWithoutWidthOrHeight)
 }
 
 
-TEST(Buffer, WritesNothingWhenThePlatformMadeNoBitmap)
+TEST(RenderBuffer, WritesNothingWhenThePlatformMadeNoBitmap)
 {
 	for (const BRect& bounds :
 		{BRect(0, 0, -5, -5), BRect(0, 0, 1e10f, 1e10f), BRect(0, 0, kNaN, 10)}) {
@@ -412,7 +412,7 @@ TEST(Buffer, WritesNothingWhenThePlatformMadeNoBitmap)
 }
 
 
-TEST(InvalideLambda, GivesTheFirstCoefficientOutOfRangeStrictOnesFirst)
+TEST(RenderBuffer, InvalideLambdaGivesTheFirstCoefficientOutOfRangeStrictOnesFirst)
 {
 	const float epsilon = 1e-15f;
 	struct Case

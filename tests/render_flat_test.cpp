@@ -48,7 +48,7 @@ CentreTriangle(rgb_color color, RVVertex normal)
 } // namespace
 
 
-TEST(Flat, ShadesTheColourByTheNormalsAngleToTheLight)
+TEST(RenderFlat, ShadesTheColourByTheNormalsAngleToTheLight)
 {
 	// The light direction, (1.5, 0.5, -2) made unit length.
 	RVVertex light;
@@ -90,7 +90,7 @@ TEST(Flat, ShadesTheColourByTheNormalsAngleToTheLight)
 }
 
 
-TEST(Flat, KeepsTheLowEightBitsOfAShadeOutsideZeroToOne)
+TEST(RenderFlat, KeepsTheLowEightBitsOfAShadeOutsideZeroToOne)
 {
 	// A normal longer than 1 gives a negative shade: 1 - |w| / 1.5 with
 	// |w| = 2 sin(angle). The channel keeps trunc(shade x value) mod 256.
@@ -108,7 +108,7 @@ TEST(Flat, KeepsTheLowEightBitsOfAShadeOutsideZeroToOne)
 }
 
 
-TEST(Flat, FillsTheUnroundedProjectionOfTheCorners)
+TEST(RenderFlat, FillsTheUnroundedProjectionOfTheCorners)
 {
 	RVBuffer buffer(BRect(0, 0, 639, 479), 240);
 	RVTriangle triangle(RVVertex(0.001f, 0.5f, 0), RVVertex(-0.61f, -0.93f, 0),
@@ -142,7 +142,7 @@ TEST(Flat, FillsTheUnroundedProjectionOfTheCorners)
 }
 
 
-TEST(Flat, MakesOneLockedDrawingViewPerFrameAndDropsItInMakeReady)
+TEST(RenderFlat, MakesOneLockedDrawingViewPerFrameAndDropsItInMakeReady)
 {
 	RVBuffer buffer(BRect(0, 0, 639, 479), 240);
 	RVTriangle triangle = CentreTriangle(kWhite, RVVertex(0, 0, -1));
@@ -197,7 +197,7 @@ TEST(Flat, MakesOneLockedDrawingViewPerFrameAndDropsItInMakeReady)
 }
 
 
-TEST(Flat, BufferDestroyedInTheMiddleOfAFrameReleasesItsView)
+TEST(RenderFlat, BufferDestroyedInTheMiddleOfAFrameReleasesItsView)
 {
 	// Left to the leak checker of the sanitizer build.
 	auto buffer = std::make_unique<RVBuffer>(BRect(0, 0, 63, 47), 20);

@@ -71,7 +71,7 @@ nine_digits(float value)
 } // namespace
 
 
-TEST(SaverSettings, DetailComesFromTheMessageOrIsFive)
+TEST(SaverLifecycle, DetailComesFromTheMessageOrIsFive)
 {
 	struct Case
 	{
@@ -95,7 +95,7 @@ TEST(SaverSettings, DetailComesFromTheMessageOrIsFive)
 }
 
 
-TEST(SaverStart, DeclinesThePreviewAndSelectsFlatShading)
+TEST(SaverLifecycle, StartDeclinesThePreviewAndSelectsFlatShading)
 {
 	BMessage settings;
 	auto saver = make_saver(&settings);
@@ -114,7 +114,7 @@ TEST(SaverStart, DeclinesThePreviewAndSelectsFlatShading)
 }
 
 
-TEST(SaverFirstFrame, SizesTheBufferToTheViewAndScalesByItsHeight)
+TEST(SaverLifecycle, FirstFrameSizesTheBufferToTheViewAndScalesByItsHeight)
 {
 	struct Case
 	{
@@ -150,7 +150,7 @@ TEST(SaverFirstFrame, SizesTheBufferToTheViewAndScalesByItsHeight)
 }
 
 
-TEST(SaverAmplitude, StepsByAFifthOfATenthAndTurnsAfterTheEnds)
+TEST(SaverLifecycle, AmplitudeStepsByAFifthOfATenthAndTurnsAfterTheEnds)
 {
 	// Every value the first 41 frames draw, to nine significant digits.
 	const std::string expected[41] = {"0.100000001", "0.150000006", "0.200000003", "0.25",
@@ -175,7 +175,7 @@ TEST(SaverAmplitude, StepsByAFifthOfATenthAndTurnsAfterTheEnds)
 }
 
 
-TEST(SaverAmplitude, ASecondRunGoesOnFromTheCurrentAmplitude)
+TEST(SaverLifecycle, ASecondRunGoesOnFromTheCurrentAmplitude)
 {
 	BMessage settings;
 	settings.AddInt8("detail", 1);
@@ -198,7 +198,7 @@ TEST(SaverAmplitude, ASecondRunGoesOnFromTheCurrentAmplitude)
 }
 
 
-TEST(SaverFirstFrame, AFrameBeforeAnyFirstFrameSetsTheRunUp)
+TEST(SaverLifecycle, AFrameBeforeAnyFirstFrameSetsTheRunUp)
 {
 	BMessage settings;
 	settings.AddInt8("detail", 2);
@@ -213,7 +213,7 @@ TEST(SaverFirstFrame, AFrameBeforeAnyFirstFrameSetsTheRunUp)
 }
 
 
-TEST(SaverFirstFrame, DrawsTheFaceLitInTheMiddleAndBlackInTheCorners)
+TEST(SaverLifecycle, FirstFrameDrawsTheFaceLitInTheMiddleAndBlackInTheCorners)
 {
 	BMessage settings;
 	auto saver = make_saver(&settings);
@@ -236,7 +236,7 @@ TEST(SaverFirstFrame, DrawsTheFaceLitInTheMiddleAndBlackInTheCorners)
 }
 
 
-TEST(SaverFirstFrame, TakesTheDetailFromTheOpenPanelsSlider)
+TEST(SaverLifecycle, FirstFrameTakesTheDetailFromTheOpenPanelsSlider)
 {
 	BMessage settings;
 	auto saver = make_saver(&settings);

@@ -124,7 +124,7 @@ private:
 };
 
 
-class ConfigWindowTest : public testing::Test
+class X11Config : public testing::Test
 {
 protected:
 	void SetUp() override
@@ -206,7 +206,7 @@ protected:
 } // namespace
 
 
-TEST_F(ConfigWindowTest, DraggingTheSliderToEightAndEscapeSavesDetailEight)
+TEST_F(X11Config, DraggingTheSliderToEightAndEscapeSavesDetailEight)
 {
 	std::ofstream(fSettings) << "int8 detail 5\n";
 	auto host = StartHost();
@@ -230,7 +230,7 @@ TEST_F(ConfigWindowTest, DraggingTheSliderToEightAndEscapeSavesDetailEight)
 }
 
 
-TEST_F(ConfigWindowTest, ArrowKeysAndTheCloseBoxSaveTheKeyedValue)
+TEST_F(X11Config, ArrowKeysAndTheCloseBoxSaveTheKeyedValue)
 {
 	// No settings yet: the slider starts at the default 5.
 	auto host = StartHost();
@@ -250,7 +250,7 @@ TEST_F(ConfigWindowTest, ArrowKeysAndTheCloseBoxSaveTheKeyedValue)
 }
 
 
-TEST_F(ConfigWindowTest, OpensWhereTheDefaultVisualIsSixteenBitLikeTheSaversWindow)
+TEST_F(X11Config, OpensWhereTheDefaultVisualIsSixteenBitLikeTheSaversWindow)
 {
 	// A 16-bit screen that also offers a 32-bit TrueColor visual: the saver's
 	// own window takes that visual, and so does the settings window.
@@ -271,7 +271,7 @@ TEST_F(ConfigWindowTest, OpensWhereTheDefaultVisualIsSixteenBitLikeTheSaversWind
 }
 
 
-TEST_F(ConfigWindowTest, ADestroyedWindowSavesNothing)
+TEST_F(X11Config, ADestroyedWindowSavesNothing)
 {
 	std::ofstream(fSettings) << "int8 detail 3\n";
 	auto host = StartHost();
@@ -286,7 +286,7 @@ TEST_F(ConfigWindowTest, ADestroyedWindowSavesNothing)
 }
 
 
-TEST_F(ConfigWindowTest, ThePreviewRunsByTheRunnersRulesUntilTheStopDescriptorHangsUp)
+TEST_F(X11Config, ThePreviewRunsByTheRunnersRulesUntilTheStopDescriptorHangsUp)
 {
 	setenv("DISPLAY", fDisplay.c_str(), 1);
 	int stop[2];
@@ -306,7 +306,7 @@ TEST_F(ConfigWindowTest, ThePreviewRunsByTheRunnersRulesUntilTheStopDescriptorHa
 }
 
 
-TEST_F(ConfigWindowTest, NoDisplayIsOneLineAndStatusOne)
+TEST_F(X11Config, NoDisplayIsOneLineAndStatusOne)
 {
 	test::ProcessOptions options;
 	options.environment = {{"DISPLAY", ":4093"}};
@@ -319,7 +319,7 @@ TEST_F(ConfigWindowTest, NoDisplayIsOneLineAndStatusOne)
 }
 
 
-TEST_F(ConfigWindowTest, TheScreenshotShowsThePanelWithoutADisplay)
+TEST_F(X11Config, TheScreenshotShowsThePanelWithoutADisplay)
 {
 	std::ofstream(fSettings) << "int8 detail 3\n";
 	const fs::path picture = fFolder / "config.png";

@@ -26,7 +26,6 @@ namespace {
 
 using host::Clock;
 using host::WaitResult;
-using host::X11Output;
 using host::X11Placement;
 using host::X11PixelFormat;
 using namespace std::chrono_literals;
@@ -108,7 +107,9 @@ private:
 };
 
 
-class X11OutputTest : public testing::Test
+// The parameter, which only the TEST_P below reads: whether the output may
+// use shared memory.
+class X11Output : public testing::TestWithParam<bool>
 {
 protected:
 	void SetUp() override
@@ -118,21 +119,21 @@ protected:
 		ASSERT_TRUE(fDisplay.IsOpen()) << "cannot open display " << fDisplay.Name();
 	}
 
-	std::unique_ptr<X11Output> OpenWindowId(Window window, bool sharedMemory = true)
+	std::unique_ptr<host::X11Output> OpenWindowId(Window window, bool sharedMemory = true)
 	{
 		X11Placement placement;
 		placement.kind = X11Placement::kWindowId;
 		placement.windowId = window;
 		placement.sharedMemory = sharedMemory;
 		std::string error;
-		auto target = X11Output::Open(placement, error);
+		auto target = host::X11Output::Open(placement, error);
 		EXPECT_NE(target, nullptr) << error;
 		EXPECT_EQ(error, "");
 		return target;
 	}
 
 	// Shows the bitmap and waits until the server has drawn it.
-	void Show(X11Output& target, const BBitmap& bitmap, BPoint where = BPoint(0, 0))
+	void Show(host::X11Output& target, const BBitmap& bitmap, BPoint where = BPoint(0, 0))
 	{
 		target.Present(bitmap, where);
 		XSync(target.XDisplay(), False);
@@ -141,7 +142,7 @@ protected:
 	}
 
 	// Waits for the target's next tick (the guard), or for what ends it.
-	WaitResult Wait(X11Output& target, int stopFd = -1)
+	WaitResult Wait(host::X11Output& target, int stopFd = -1)
 	{
 		std::string error;
 		const WaitResult result = target.WaitForTick(Clock::now() + 60s, stopFd, error);
@@ -151,7 +152,7 @@ protected:
 
 	// Handles the target's events until it has the size; false when that
 	// did not come (within a guard) or the run ended.
-	bool WaitForSize(X11Output& target, int width, int height)
+	bool WaitForSize(host::X11Output& target, int width, int height)
 	{
 		const auto guard = Clock::now() + 30s;
 		while (target.Width() != width || target.Height() != height) {
@@ -169,12 +170,7 @@ protected:
 };
 
 
-class X11OutputPresentTest : public X11OutputTest, public testing::WithParamInterface<bool>
-{
-};
-
-
-TEST_P(X11OutputPresentTest, DrawsTheBitmapIntoTheGivenWindowAndFollowsItsSize)
+TEST_P(X11Output, DrawsTheBitmapIntoTheGivenWindowAndFollowsItsSize)
 {
 	const bool sharedMemory = GetParam();
 	const Window window = fDisplay.CreateWindow(61, 37);
@@ -211,13 +207,13 @@ TEST_P(X11OutputPresentTest, DrawsTheBitmapIntoTheGivenWindowAndFollowsItsSize)
 }
 
 
-INSTANTIATE_TEST_SUITE_P(SharedMemoryAndNot, X11OutputPresentTest, testing::Values(true, false),
+INSTANTIATE_TEST_SUITE_P(SharedMemoryAndNot, X11Output, testing::Values(true, false),
 	[](const testing::TestParamInfo<bool>& info) {
 		return info.param ? "SharedMemory" : "PutImage";
 	});
 
 
-TEST_F(X11OutputTest, DrawsOverTheConnectionWhereSharedMemoryCannotBeUsed)
+TEST_F(X11Output, DrawsOverTheConnectionWhereSharedMemoryCannotBeUsed)
 {
 	const struct
 	{
@@ -249,7 +245,7 @@ TEST_F(X11OutputTest, DrawsOverTheConnectionWhereSharedMemoryCannotBeUsed)
 }
 
 
-TEST_F(X11OutputTest, AskOnlyForStructureAndExposureOfAWindowItWasHanded)
+TEST_F(X11Output, AskOnlyForStructureAndExposureOfAWindowItWasHanded)
 {
 	const Window window = fDisplay.CreateWindow(20, 20);
 	auto target = OpenWindowId(window);
@@ -262,7 +258,7 @@ TEST_F(X11OutputTest, AskOnlyForStructureAndExposureOfAWindowItWasHanded)
 }
 
 
-TEST_F(X11OutputTest, DrawsAgainWhereTheWindowIsUncovered)
+TEST_F(X11Output, DrawsAgainWhereTheWindowIsUncovered)
 {
 	// A background that no frame pixel has: what is left of it after the
 	// window comes back is not the frame.
@@ -286,7 +282,7 @@ TEST_F(X11OutputTest, DrawsAgainWhereTheWindowIsUncovered)
 }
 
 
-TEST_F(X11OutputTest, DrawsOpaquePixelsIntoAWindowWithAlpha)
+TEST_F(X11Output, DrawsOpaquePixelsIntoAWindowWithAlpha)
 {
 	XVisualInfo visual;
 	if (!XMatchVisualInfo(fDisplay.Get(), DefaultScreen(fDisplay.Get()), 32, TrueColor, &visual))
@@ -299,7 +295,7 @@ TEST_F(X11OutputTest, DrawsOpaquePixelsIntoAWindowWithAlpha)
 }
 
 
-TEST_F(X11OutputTest, RefusesAWindowOfAnotherVisualClass)
+TEST_F(X11Output, RefusesAWindowOfAnotherVisualClass)
 {
 	XVisualInfo visual;
 	if (!XMatchVisualInfo(fDisplay.Get(), DefaultScreen(fDisplay.Get()), 24, DirectColor,
@@ -310,13 +306,13 @@ TEST_F(X11OutputTest, RefusesAWindowOfAnotherVisualClass)
 	placement.kind = X11Placement::kWindowId;
 	placement.windowId = window;
 	std::string error;
-	EXPECT_EQ(X11Output::Open(placement, error), nullptr);
+	EXPECT_EQ(host::X11Output::Open(placement, error), nullptr);
 	EXPECT_EQ(error, "window " + hex(window) + ": cannot draw with a visual of depth 24 and class "
 		"DirectColor (only 24- and 32-bit TrueColor)");
 }
 
 
-TEST_F(X11OutputTest, EndsWhenTheWindowIsDestroyed)
+TEST_F(X11Output, EndsWhenTheWindowIsDestroyed)
 {
 	const Window window = fDisplay.CreateWindow(20, 20);
 	auto target = OpenWindowId(window);
@@ -329,7 +325,7 @@ TEST_F(X11OutputTest, EndsWhenTheWindowIsDestroyed)
 }
 
 
-TEST_F(X11OutputTest, EndsWhenTheWindowGoesBeforeItsDestroyNotify)
+TEST_F(X11Output, EndsWhenTheWindowGoesBeforeItsDestroyNotify)
 {
 	const Window window = fDisplay.CreateWindow(20, 20);
 	auto target = OpenWindowId(window);
@@ -346,7 +342,7 @@ TEST_F(X11OutputTest, EndsWhenTheWindowGoesBeforeItsDestroyNotify)
 }
 
 
-TEST_F(X11OutputTest, ReportsAnotherErrorAsAFailure)
+TEST_F(X11Output, ReportsAnotherErrorAsAFailure)
 {
 	const Window window = fDisplay.CreateWindow(20, 20);
 	auto target = OpenWindowId(window);
@@ -359,7 +355,7 @@ TEST_F(X11OutputTest, ReportsAnotherErrorAsAFailure)
 }
 
 
-TEST_F(X11OutputTest, TheRunsEndReportsWhatTheLastFrameLeftUnshown)
+TEST_F(X11Output, TheRunsEndReportsWhatTheLastFrameLeftUnshown)
 {
 	const Window window = fDisplay.CreateWindow(20, 20);
 	std::string error;
@@ -393,7 +389,7 @@ TEST_F(X11OutputTest, TheRunsEndReportsWhatTheLastFrameLeftUnshown)
 }
 
 
-TEST_F(X11OutputTest, TheStopDescriptorEndsTheWait)
+TEST_F(X11Output, TheStopDescriptorEndsTheWait)
 {
 	const Window window = fDisplay.CreateWindow(20, 20);
 	auto target = OpenWindowId(window);
@@ -415,28 +411,28 @@ TEST_F(X11OutputTest, TheStopDescriptorEndsTheWait)
 }
 
 
-TEST_F(X11OutputTest, ReportsAMissingWindowInOneLine)
+TEST_F(X11Output, ReportsAMissingWindowInOneLine)
 {
 	X11Placement placement;
 	placement.kind = X11Placement::kWindowId;
 	placement.windowId = 12345;
 	std::string error;
-	EXPECT_EQ(X11Output::Open(placement, error), nullptr);
+	EXPECT_EQ(host::X11Output::Open(placement, error), nullptr);
 	EXPECT_EQ(error, "no window 0x3039 on display " + fDisplay.Name());
 }
 
 
-TEST_F(X11OutputTest, ReportsAMissingDisplayInOneLine)
+TEST_F(X11Output, ReportsAMissingDisplayInOneLine)
 {
 	ScopedEnvironment display("DISPLAY", ":999");
 	X11Placement placement;
 	std::string error;
-	EXPECT_EQ(X11Output::Open(placement, error), nullptr);
+	EXPECT_EQ(host::X11Output::Open(placement, error), nullptr);
 	EXPECT_EQ(error, "cannot open display :999");
 }
 
 
-TEST_F(X11OutputTest, RootIsTheWindowThatXScreenSaverHandsOver)
+TEST_F(X11Output, RootIsTheWindowThatXScreenSaverHandsOver)
 {
 	const Window window = fDisplay.CreateWindow(24, 16);
 	X11Placement placement;
@@ -444,7 +440,7 @@ TEST_F(X11OutputTest, RootIsTheWindowThatXScreenSaverHandsOver)
 	for (const std::string& id : {hex(window), std::to_string(window)}) {
 		ScopedEnvironment handed("XSCREENSAVER_WINDOW", id.c_str());
 		std::string error;
-		auto target = X11Output::Open(placement, error);
+		auto target = host::X11Output::Open(placement, error);
 		ASSERT_NE(target, nullptr) << error;
 		EXPECT_EQ(target->TargetWindow(), window) << id;
 		Show(*target, *pattern_bitmap(24, 16));
@@ -453,18 +449,18 @@ TEST_F(X11OutputTest, RootIsTheWindowThatXScreenSaverHandsOver)
 
 	ScopedEnvironment handed("XSCREENSAVER_WINDOW", "0xzz");
 	std::string error;
-	EXPECT_EQ(X11Output::Open(placement, error), nullptr);
+	EXPECT_EQ(host::X11Output::Open(placement, error), nullptr);
 	EXPECT_EQ(error, "XSCREENSAVER_WINDOW is not a window id: \"0xzz\"");
 }
 
 
-TEST_F(X11OutputTest, RootWithoutXScreenSaverIsTheRootWindow)
+TEST_F(X11Output, RootWithoutXScreenSaverIsTheRootWindow)
 {
 	ScopedEnvironment handed("XSCREENSAVER_WINDOW", nullptr);
 	X11Placement placement;
 	placement.kind = X11Placement::kRoot;
 	std::string error;
-	auto target = X11Output::Open(placement, error);
+	auto target = host::X11Output::Open(placement, error);
 	ASSERT_NE(target, nullptr) << error;
 	EXPECT_EQ(target->TargetWindow(), DefaultRootWindow(fDisplay.Get()));
 	EXPECT_EQ(target->Width(), DisplayWidth(fDisplay.Get(), DefaultScreen(fDisplay.Get())));
@@ -472,11 +468,11 @@ TEST_F(X11OutputTest, RootWithoutXScreenSaverIsTheRootWindow)
 }
 
 
-TEST_F(X11OutputTest, OwnWindowHasItsTitleAndCloseBox)
+TEST_F(X11Output, OwnWindowHasItsTitleAndCloseBox)
 {
 	X11Placement placement;
 	std::string error;
-	auto target = X11Output::Open(placement, error);
+	auto target = host::X11Output::Open(placement, error);
 	ASSERT_NE(target, nullptr) << error;
 	EXPECT_TRUE(target->IsOwnWindow());
 	EXPECT_EQ(target->Width(), 1024);
@@ -495,12 +491,12 @@ TEST_F(X11OutputTest, OwnWindowHasItsTitleAndCloseBox)
 }
 
 
-TEST_F(X11OutputTest, OwnWindowEndsOnEscapeAndQOnly)
+TEST_F(X11Output, OwnWindowEndsOnEscapeAndQOnly)
 {
 	for (unsigned long key : {XK_Escape, XK_q}) {
 		X11Placement placement;
 		std::string error;
-		auto target = X11Output::Open(placement, error);
+		auto target = host::X11Output::Open(placement, error);
 		ASSERT_NE(target, nullptr) << error;
 		XSync(target->XDisplay(), False);
 		const Window window = target->TargetWindow();
@@ -517,12 +513,12 @@ TEST_F(X11OutputTest, OwnWindowEndsOnEscapeAndQOnly)
 }
 
 
-TEST_F(X11OutputTest, FullscreenCoversTheScreenAndAsksTheWindowManager)
+TEST_F(X11Output, FullscreenCoversTheScreenAndAsksTheWindowManager)
 {
 	X11Placement placement;
 	placement.kind = X11Placement::kFullscreen;
 	std::string error;
-	auto target = X11Output::Open(placement, error);
+	auto target = host::X11Output::Open(placement, error);
 	ASSERT_NE(target, nullptr) << error;
 	XSync(target->XDisplay(), False);
 	EXPECT_EQ(target->Width(), DisplayWidth(fDisplay.Get(), DefaultScreen(fDisplay.Get())));
@@ -532,7 +528,7 @@ TEST_F(X11OutputTest, FullscreenCoversTheScreenAndAsksTheWindowManager)
 }
 
 
-TEST_F(X11OutputTest, ThePointerIsHiddenOverAFullscreenWindowOnly)
+TEST_F(X11Output, ThePointerIsHiddenOverAFullscreenWindowOnly)
 {
 	// The pointer's image where it is, read back: not one pixel shows.
 	const auto pointerShows = [&](Window over) {
@@ -556,7 +552,7 @@ TEST_F(X11OutputTest, ThePointerIsHiddenOverAFullscreenWindowOnly)
 		X11Placement placement;
 		placement.kind = kind;
 		std::string text;
-		auto target = X11Output::Open(placement, text);
+		auto target = host::X11Output::Open(placement, text);
 		ASSERT_NE(target, nullptr) << text;
 		XSync(target->XDisplay(), False);
 		EXPECT_EQ(pointerShows(target->TargetWindow()), kind == X11Placement::kOwnWindow);
@@ -564,7 +560,7 @@ TEST_F(X11OutputTest, ThePointerIsHiddenOverAFullscreenWindowOnly)
 }
 
 
-TEST_F(X11OutputTest, ConvertsToOtherChannelMasks)
+TEST_F(X11Output, ConvertsToOtherChannelMasks)
 {
 	Visual visual = {};
 	visual.c_class = TrueColor;

@@ -147,7 +147,7 @@ frames(int64 count)
 }	// namespace
 
 
-TEST(FrameRunner, DrawsNumberedFramesBetweenStartAndStop)
+TEST(HostFrameRunner, DrawsNumberedFramesBetweenStartAndStop)
 {
 	std::vector<std::string> log;
 	auto saver = std::make_unique<RecordingSaver>(log);
@@ -164,7 +164,7 @@ TEST(FrameRunner, DrawsNumberedFramesBetweenStartAndStop)
 }
 
 
-TEST(FrameRunner, DelayIsSetBeforeStart)
+TEST(HostFrameRunner, DelayIsSetBeforeStart)
 {
 	std::vector<std::string> log;
 	RecordingSaver saver(log);
@@ -178,7 +178,7 @@ TEST(FrameRunner, DelayIsSetBeforeStart)
 }
 
 
-TEST(FrameRunner, FailedInitCheckOrStartSaverDrawsNothing)
+TEST(HostFrameRunner, FailedInitCheckOrStartSaverDrawsNothing)
 {
 	for (const bool initFails : {true, false}) {
 		std::vector<std::string> log;
@@ -204,7 +204,7 @@ TEST(FrameRunner, FailedInitCheckOrStartSaverDrawsNothing)
 }
 
 
-TEST(FrameRunner, QuitAndErrorStopTheSaver)
+TEST(HostFrameRunner, QuitAndErrorStopTheSaver)
 {
 	std::vector<std::string> log;
 	RecordingSaver saver(log);
@@ -227,7 +227,7 @@ TEST(FrameRunner, QuitAndErrorStopTheSaver)
 }
 
 
-TEST(FrameRunner, AFailureOfTheLastFrameEndsTheRunAsAnError)
+TEST(HostFrameRunner, AFailureOfTheLastFrameEndsTheRunAsAnError)
 {
 	std::vector<std::string> log;
 	RecordingSaver saver(log);
@@ -248,7 +248,7 @@ TEST(FrameRunner, AFailureOfTheLastFrameEndsTheRunAsAnError)
 }
 
 
-TEST(FrameRunner, TickIsReadAgainAfterEveryFrameAndNegativeCountsAsZero)
+TEST(HostFrameRunner, TickIsReadAgainAfterEveryFrameAndNegativeCountsAsZero)
 {
 	// Ticks far longer than the test runs keep every deadline in the future,
 	// so each one is exactly the previous one plus the tick read after the
@@ -271,7 +271,7 @@ TEST(FrameRunner, TickIsReadAgainAfterEveryFrameAndNegativeCountsAsZero)
 }
 
 
-TEST(FrameRunner, LoopCountsGiveIdleTicksThenFrameZeroAgain)
+TEST(HostFrameRunner, LoopCountsGiveIdleTicksThenFrameZeroAgain)
 {
 	const struct
 	{
@@ -299,7 +299,7 @@ TEST(FrameRunner, LoopCountsGiveIdleTicksThenFrameZeroAgain)
 }
 
 
-TEST(FrameRunner, ResizeRestartsAtFrameZeroWithoutASecondStart)
+TEST(HostFrameRunner, ResizeRestartsAtFrameZeroWithoutASecondStart)
 {
 	std::vector<std::string> log;
 	RecordingSaver saver(log);
@@ -318,7 +318,7 @@ TEST(FrameRunner, ResizeRestartsAtFrameZeroWithoutASecondStart)
 }
 
 
-TEST(FrameRunner, ResizeDuringTheIdleTicksStartsTheLoopAgain)
+TEST(HostFrameRunner, ResizeDuringTheIdleTicksStartsTheLoopAgain)
 {
 	std::vector<std::string> log;
 	RecordingSaver saver(log);
@@ -336,7 +336,7 @@ TEST(FrameRunner, ResizeDuringTheIdleTicksStartsTheLoopAgain)
 }
 
 
-TEST(FrameRunner, ManyFramesWithSizeChangesEveryHundred)
+TEST(HostFrameRunner, ManyFramesWithSizeChangesEveryHundred)
 {
 	std::vector<std::string> log;
 	RecordingSaver saver(log);
@@ -360,7 +360,7 @@ TEST(FrameRunner, ManyFramesWithSizeChangesEveryHundred)
 }
 
 
-TEST(FrameRunner, FrameRateOverlayComposesAFrameOfTheTargetsSize)
+TEST(HostFrameRunner, FrameRateOverlayComposesAFrameOfTheTargetsSize)
 {
 	std::vector<std::string> log;
 	RecordingSaver saver(log);
@@ -374,7 +374,7 @@ TEST(FrameRunner, FrameRateOverlayComposesAFrameOfTheTargetsSize)
 }
 
 
-TEST(FrameRunner, StopSignalEndsARunThatHasNoEnd)
+TEST(HostFrameRunner, StopSignalEndsARunThatHasNoEnd)
 {
 	host::StopSignal stop;
 	ASSERT_GE(stop.Fd(), 0);
