@@ -13,9 +13,11 @@
 
 TEST(HostSettingsFormat, ReadsEveryTypeCommentsAndBlankLines)
 {
+	// A tab separates like a space, and a carriage return before a line's
+	// end belongs to the line end (files from other systems).
 	const std::string text = "# saved by zidozizivaz\n"
 							 "\n"
-							 "int8 detail 5\n"
+							 "int8\tdetail 5\r\n"
 							 "  int32\tcount   -2147483648  \n"
 							 "bool on true\n"
 							 "bool off false\n"
@@ -80,6 +82,12 @@ TEST(HostSettingsFormat, RejectsEveryBadLineAndNamesIt)
 		{"string s \"ends in \\\"\n", "line 1"},
 		{"\n\nint8 n 1\nint32 n 1\n", "line 4"},
 		{"detail 5\n", "line 1"},
+		// A carriage return inside a name (the one control character besides
+		// tab and line end that the text may hold) made a field that parsed
+		// but could not be written back.
+		{"int8 det$ildeta\r  4", "line 1"},
+		{"int8 de\rtail 5\n", "line 1"},
+		{"string \rname \"text\"\n", "line 1"},
 	};
 	for (const auto& c : cases) {
 		BMessage message;
@@ -87,7 +95,7 @@ TEST(HostSettingsFormat, RejectsEveryBadLineAndNamesIt)
 		std::string error;
 		EXPECT_FALSE(host::parse_settings(c.text, message, error)) << c.text;
 		EXPECT_TRUE(message.IsEmpty()) << c.text;
-		EXPECT_EQ(error.rfind(c.where, 0), 0u) << c.text << " -> " << error;
+		EXPECT_EQ(error.rfind(std::string(c.where) + ": ", 0), 0u) << c.text << " -> " << error;
 	}
 }
 
@@ -172,32 +180,4 @@ TEST(HostSettingsFormat, RefusesFieldsThatCannotBeLines)
 	std::string text;
 	std::string error;
 	EXPECT_FALSE(host::format_settings(message, text, error));
-}
-
-
-// A carriage return inside a name (the one control character besides tab
-// and line end that the text may hold) made a field that parsed but could
-// not be written back.
-TEST(HostSettingsFormat, NamesWithControlCharactersAreRefused)
-{
-	const std::string texts[] = {
-		std::string("int8 det$ildeta\r  4", 19),
-		"int8 de\rtail 5\n",
-		"string \rname \"text\"\n",
-	};
-	for (const std::string& text : texts) {
-		BMessage message;
-		std::string error;
-		EXPECT_FALSE(host::parse_settings(text, message, error)) << text;
-		EXPECT_TRUE(message.IsEmpty());
-		EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << error;
-	}
-	// A carriage return at the end of a line is a line end (files from
-	// other systems), and a tab separates like a space.
-	BMessage message;
-	std::string error;
-	ASSERT_TRUE(host::parse_settings("int8\tdetail 4\r\n", message, error)) << error;
-	int8 detail = 0;
-	EXPECT_EQ(message.FindInt8("detail", &detail), B_OK);
-	EXPECT_EQ(detail, 4);
 }
