@@ -25,7 +25,8 @@ using BPrivate::ViewPrivate;
 
 namespace {
 
-// Counts what the saver hands to the host's view.
+// Counts what the saver hands to the host's view, and keeps the last one's
+// pixels.
 class CountingPresenter : public BitmapPresenter
 {
 public:
@@ -33,10 +34,12 @@ public:
 	{
 		count++;
 		last = &bitmap;
+		pixels.assign(static_cast<const char*>(bitmap.Bits()), size_t(bitmap.BitsLength()));
 	}
 
 	int count = 0;
 	const BBitmap* last = nullptr;
+	std::string pixels;
 };
 
 
@@ -57,6 +60,35 @@ make_saver(BMessage* settings)
 {
 	return std::unique_ptr<ZIDoziziZivaz>(
 		static_cast<ZIDoziziZivaz*>(instantiate_screen_saver(settings, 1)));
+}
+
+
+struct FirstFrame
+{
+	int32 count = -1;
+	int8 detail = 0;
+	std::string pixels;
+};
+
+
+// The first frame of a fresh run at 64x64 from the amplitude's load values.
+FirstFrame
+first_frame(int8 detail)
+{
+	f = 0.05f;
+	dx = 0.05f;
+	BMessage settings;
+	settings.AddInt8("detail", detail);
+	auto saver = make_saver(&settings);
+	HostView host(BRect(0, 0, 63, 63));
+	EXPECT_EQ(saver->StartSaver(&host.view, false), B_OK);
+	saver->Draw(&host.view, 0);
+	FirstFrame frame;
+	frame.detail = saver->detail;
+	frame.count = saver->surface != nullptr ? saver->surface->count : -1;
+	frame.pixels = host.presenter.pixels;
+	saver->StopSaver();
+	return frame;
 }
 
 
@@ -81,7 +113,8 @@ TEST(SaverLifecycle, DetailComesFromTheMessageOrIsFive)
 	};
 	// A stored value is taken without a range test.
 	for (const Case& c : {Case{false, 0, 5}, Case{true, 3, 3}, Case{true, 0, 0},
-			 Case{true, 12, 12}}) {
+			 Case{true, 12, 12}, Case{true, -3, -3}, Case{true, 127, 127},
+			 Case{true, -128, -128}}) {
 		BMessage settings;
 		if (c.stored)
 			settings.AddInt8("detail", c.value);
@@ -254,4 +287,30 @@ TEST(SaverLifecycle, FirstFrameTakesTheDetailFromTheOpenPanelsSlider)
 	saver->Draw(&host.view, 1);
 	EXPECT_EQ(saver->detail, 8);
 	saver->slider = nullptr;
+}
+
+
+TEST(SaverLifecycle, AStoredDetailOutsideOneToTenIsMeshedByItsMagnitude)
+{
+	for (const int8 detail : {0, 12, -3, 127, -128}) {
+		// The meshes of the large ones are drawn by the host's run in
+		// host_face_settings_test; here only built.
+		Vozo surface("", nullptr, 2);
+		Create(&surface, detail);
+		EXPECT_EQ(surface.count, 200 * int(detail) * int(detail)) << int(detail);
+	}
+
+	for (const int8 detail : {0, 12, -3}) {
+		const FirstFrame frame = first_frame(detail);
+		EXPECT_EQ(frame.detail, detail);
+		EXPECT_EQ(frame.count, 200 * int(detail) * int(detail));
+		EXPECT_EQ(frame.pixels.size(), size_t(64 * 64 * 4));
+	}
+	// No triangles: a black frame.
+	const FirstFrame none = first_frame(0);
+	EXPECT_EQ(none.pixels, std::string(64 * 64 * 4, '\0'));
+	// A negative detail draws the mesh of its magnitude.
+	const FirstFrame three = first_frame(3);
+	EXPECT_NE(three.pixels, none.pixels);
+	EXPECT_EQ(first_frame(-3).pixels, three.pixels);
 }

@@ -23,7 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string kFakeSaver = ZZ_BINARY_DIR "/tests/modules/host_fake_saver";
-const std::string kOrderSaver = ZZ_BINARY_DIR "/tests/modules/reliability_order_saver";
+const std::string kOrderSaver = ZZ_BINARY_DIR "/tests/modules/host_order_saver";
 
 
 std::string

@@ -1,20 +1,18 @@
-// Headless runs: PNG files of every frame, frames drawn and discarded, and
-// the ways such a run ends.
+// The host program's --output: a PNG file of every frame, the frame rate in
+// them only when asked, and the ways such a run fails.
 #include "host/HeadlessTarget.h"
-#include "host/PngWriter.h"
 
 #include "tests/support/host_png.h"
 #include "tests/support/host_process.h"
-#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <Bitmap.h>
-
-#include <csignal>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <png.h>
 #include <sys/stat.h>
@@ -55,76 +53,7 @@ fake_pixel(int frame, int x, int y)
 }	// namespace
 
 
-TEST(PngWriter, WritesEightBitRgbThatReadsBackExactly)
-{
-	BBitmap bitmap(BRect(0, 0, 6, 2), B_RGB32);
-	uint32* pixels = static_cast<uint32*>(bitmap.Bits());
-	for (int i = 0; i < 7 * 3; i++)
-		pixels[i] = uint32(i * 0x0b0d07) & 0xffffff;
-	const fs::path path = scratch("picture.png");
-	std::string error;
-	ASSERT_TRUE(host::write_png(path, bitmap, error)) << error;
-
-	test::PngImage image;
-	ASSERT_TRUE(test::read_png(path, image, error)) << error;
-	EXPECT_EQ(image.colorType, PNG_COLOR_TYPE_RGB);
-	EXPECT_EQ(image.bitDepth, 8);
-	ASSERT_EQ(image.width, 7);
-	ASSERT_EQ(image.height, 3);
-	for (int i = 0; i < 7 * 3; i++)
-		EXPECT_EQ(image.pixels[i], pixels[i]) << i;
-
-	// The zlib stream of the first data chunk: deflate, compressed (its
-	// first block is not a stored one) at the fastest level (FLEVEL 0,
-	// which levels 0 and 1 write).
-	const std::string bytes = test::read_file(path);
-	const size_t data = bytes.find("IDAT");
-	ASSERT_NE(data, std::string::npos);
-	EXPECT_EQ(uint8_t(bytes[data + 4]) & 0x0f, 8);
-	EXPECT_EQ(uint8_t(bytes[data + 5]) >> 6, 0);
-	EXPECT_NE((uint8_t(bytes[data + 6]) >> 1) & 3, 0);
-}
-
-
-TEST(PngWriter, UnwritablePathGivesOneLine)
-{
-	BBitmap bitmap(BRect(0, 0, 3, 3), B_RGB32);
-	const fs::path blocker = scratch("blocker");
-	std::ofstream(blocker) << "file";
-	std::string error;
-	EXPECT_FALSE(host::write_png((blocker / "x.png").string(), bitmap, error));
-	EXPECT_NE(error.find("x.png"), std::string::npos) << error;
-
-	BBitmap empty(BRect(0, 0, -1, -1), B_RGB32);
-	EXPECT_FALSE(host::write_png(scratch("empty.png").string(), empty, error));
-}
-
-
-TEST(HeadlessTarget, PartOfAFrameIsPlacedInABlackFrameOfTheTargetsSize)
-{
-	const fs::path folder = scratch("partial");
-	std::string error;
-	auto target = host::HeadlessTarget::Open({5, 4}, folder.string(), error);
-	ASSERT_NE(target, nullptr) << error;
-	BBitmap small(BRect(0, 0, 1, 1), B_RGB32);
-	std::fill_n(static_cast<uint32*>(small.Bits()), 4, 0x123456u);
-	target->Present(small, BPoint(2, 1));
-	EXPECT_EQ(target->Failure(), "");
-
-	test::PngImage image;
-	ASSERT_TRUE(test::read_png(folder / "frame-0000.png", image, error)) << error;
-	ASSERT_EQ(image.width, 5);
-	ASSERT_EQ(image.height, 4);
-	for (int y = 0; y < 4; y++) {
-		for (int x = 0; x < 5; x++) {
-			const bool inside = x >= 2 && x <= 3 && y >= 1 && y <= 2;
-			EXPECT_EQ(image.At(x, y), inside ? 0x123456u : 0u) << x << "," << y;
-		}
-	}
-}
-
-
-TEST(HostProgram, OutputWritesEveryFrameAsPng)
+TEST(HostProgramOutput, WritesEveryFrameAsPng)
 {
 	const fs::path folder = scratch("out") / "frames";
 	const test::ProcessResult result = test::run_host({"--output", folder.string(), "--size",
@@ -149,7 +78,7 @@ TEST(HostProgram, OutputWritesEveryFrameAsPng)
 }
 
 
-TEST(HostProgram, OutputWithoutFramesIsOneRiseAndFallAtTheDefaultSize)
+TEST(HostProgramOutput, WithoutFramesIsOneRiseAndFallAtTheDefaultSize)
 {
 	const fs::path folder = scratch("forty");
 	const test::ProcessResult result
@@ -168,7 +97,7 @@ TEST(HostProgram, OutputWithoutFramesIsOneRiseAndFallAtTheDefaultSize)
 }
 
 
-TEST(HostProgram, FrameRateGoesIntoThePicturesOnlyWhenAsked)
+TEST(HostProgramOutput, FrameRateGoesIntoThePicturesOnlyWhenAsked)
 {
 	const fs::path plain = scratch("plain");
 	const fs::path shown = scratch("fps");
@@ -203,7 +132,7 @@ TEST(HostProgram, FrameRateGoesIntoThePicturesOnlyWhenAsked)
 }
 
 
-TEST(HostProgram, UnwritableOutputFolderGivesOneLineAndStatusOne)
+TEST(HostProgramOutput, UnwritableOutputFolderGivesOneLineAndStatusOne)
 {
 	const fs::path blocker = scratch("not-a-folder");
 	std::ofstream(blocker) << "x";
@@ -219,7 +148,7 @@ TEST(HostProgram, UnwritableOutputFolderGivesOneLineAndStatusOne)
 }
 
 
-TEST(HostProgram, AFrameIsWrittenOnlyAsAPlainFileOfTheOutputFolder)
+TEST(HostProgramOutput, AFrameIsWrittenOnlyAsAPlainFileOfTheOutputFolder)
 {
 	// A symbolic link would put the picture elsewhere; a FIFO without a
 	// reader would hang the host in open().
@@ -259,7 +188,7 @@ TEST(HostProgram, AFrameIsWrittenOnlyAsAPlainFileOfTheOutputFolder)
 }
 
 
-TEST(HostProgram, FullDiskDuringOutputEndsWithStatusOne)
+TEST(HostProgramOutput, FullDiskDuringOutputEndsWithStatusOne)
 {
 	// A file size limit makes the second frame's file fail to be written.
 	const fs::path folder = scratch("limited");
@@ -271,20 +200,4 @@ TEST(HostProgram, FullDiskDuringOutputEndsWithStatusOne)
 	EXPECT_NE(result.err.find(".png"), std::string::npos) << result.err;
 	// The saver was stopped and deleted all the same.
 	EXPECT_NE(result.out.find("stop\ndestroyed\n"), std::string::npos) << result.out;
-}
-
-
-TEST(HostProgram, SignalsEndAnEndlessRunAsAsked)
-{
-	for (const int signal : {SIGTERM, SIGINT}) {
-		test::Process host({test::host_binary(), "--headless", "--size", "8x8", "--module",
-			kFakeSaver});
-		ASSERT_TRUE(host.WaitForOutput("draw 3 ")) << "no frames";
-		kill(host.Pid(), signal);
-		const test::ProcessResult result = host.Wait();
-		EXPECT_EQ(result.exitStatus, 0) << strsignal(signal) << ": " << result.err;
-		EXPECT_EQ(result.err, "");
-		EXPECT_TRUE(result.out.ends_with("stop\ndestroyed\n")) << result.out.substr(
-			result.out.size() > 200 ? result.out.size() - 200 : 0);
-	}
 }

@@ -1,6 +1,9 @@
-// Settings files that cannot be used, with the real module: the host warns
-// once (not at all for an empty file), runs with the module's default detail
-// 5, and leaves the file exactly as it was.
+// The real module run by the host with the settings that a user left: a
+// stored detail outside 1 to 10 runs within the memory that its mesh needs;
+// a settings file that cannot be used is warned about once (not at all when
+// empty), the run has the module's default detail 5, and the file stays
+// exactly as it was.
+#include "geometry/RVTriangle.h"
 #include "tests/support/host_process.h"
 #include "tests/support/test_files.h"
 
@@ -8,8 +11,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -24,7 +32,7 @@ using test::write_file;
 fs::path
 scratch(const std::string& name)
 {
-	const fs::path folder = fs::path(std::getenv("HOME")) / "reliability";
+	const fs::path folder = fs::path(std::getenv("HOME")) / "files";
 	fs::create_directories(folder);
 	return folder / name;
 }
@@ -66,10 +74,79 @@ struct Fingerprint
 	}
 };
 
+
+int64
+triangle_bytes(int detail)
+{
+	return int64(200) * detail * detail * int64(sizeof(RVTriangle));
+}
+
+
+// The largest resident size of any child process that has ended, in bytes.
+int64
+children_peak_rss()
+{
+	rusage usage = {};
+	getrusage(RUSAGE_CHILDREN, &usage);
+	return int64(usage.ru_maxrss) * 1024;
+}
+
 }	// namespace
 
 
-TEST(ReliabilitySettings, UnusableFilesGiveOneWarningDetailFiveAndStayAsTheyWere)
+TEST(HostFaceSettings, AStoredDetailOutsideOneToTenRunsWithinTheMemoryItsMeshNeeds)
+{
+	const fs::path folder = fs::path(std::getenv("HOME")) / "detail";
+	fs::create_directories(folder);
+	auto start = [&](int detail) {
+		const fs::path settings = folder / ("settings" + std::to_string(detail));
+		std::ofstream(settings) << "int8 detail " << detail << "\n";
+		const fs::path output = folder / ("frames" + std::to_string(detail));
+		// One frame: the sanitizer build makes the large ones slow, so their
+		// guard is long (within the test's own limit of 300 s).
+		test::ProcessOptions options;
+		options.timeout = std::chrono::seconds(240);
+		return std::make_unique<test::Process>(std::vector<std::string>{test::host_binary(),
+			"--output", output.string(), "--frames", "1", "--size", "64x64", "--settings",
+			settings.string()}, options);
+	};
+	auto check = [&](int detail, test::Process& process) {
+		const test::ProcessResult result = process.Wait();
+		EXPECT_EQ(result.exitStatus, 0) << detail << ": " << result.err;
+		EXPECT_EQ(result.err, "") << detail;
+		EXPECT_TRUE(fs::exists(folder / ("frames" + std::to_string(detail)) / "frame-0000.png"))
+			<< detail;
+	};
+	auto run = [&](int detail) { check(detail, *start(detail)); };
+
+	// The host's own needs, with a mesh too small to count. (A child's peak
+	// includes the peak of this process when it was started, so this test
+	// comes before the one that holds a large file in this process.)
+	run(1);
+	const int64 baseline = children_peak_rss();
+	// The mesh's triangles, a quarter more for what an allocator (or the
+	// sanitizers' shadow) adds, and 16 MB for the rest of the frame.
+	auto bound = [&](int detail) {
+		return baseline + triangle_bytes(detail) + triangle_bytes(detail) / 4 + (16 << 20);
+	};
+
+	// The peak is over all children so far: the small ones first.
+	for (const int detail : {0, -3, 12}) {
+		run(detail);
+		EXPECT_LE(children_peak_rss(), bound(12)) << detail;
+	}
+	// The two large ones side by side, to halve the wait.
+	const auto large = start(127);
+	const auto largest = start(-128);
+	check(127, *large);
+	check(-128, *largest);
+	EXPECT_LE(children_peak_rss(), bound(128));
+	// The large meshes were made at all.
+	EXPECT_GE(children_peak_rss(), baseline + triangle_bytes(127));
+}
+
+
+TEST(HostFaceSettings, UnusableFilesGiveOneWarningDetailFiveAndStayAsTheyWere)
 {
 	test::ProcessResult result;
 	const std::string detailFive = first_frame("five", {"-detail", "5"}, result);

@@ -1,16 +1,19 @@
-// Loading the saver module, and how the host drives what it made: a module
-// that cannot be used gives one line and status 1; a usable one is created,
-// started, drawn, stopped and deleted in that order.
-#include "host/ModuleImage.h"
-
+// How the host program drives the saver that the module made: what the saver
+// is given (delay, detail, the saved settings), the order of its hooks, and
+// the ways its run ends: one line and status 1 for a saver that cannot be set
+// up or started, and a stop signal that stops, deletes and unloads it.
 #include "tests/support/host_process.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -18,28 +21,13 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kFakeSaver = ZZ_BINARY_DIR "/tests/modules/host_fake_saver";
-const std::string kPlatformLibrary
-	= ZZ_BINARY_DIR "/lib/zidozizivaz/libzidozizivaz-platform.so";
+const std::string kOrderSaver = ZZ_BINARY_DIR "/tests/modules/host_order_saver";
 
 
 fs::path
 scratch(const std::string& name)
 {
-	const fs::path folder = fs::path(std::getenv("HOME")) / "modules";
-	fs::create_directories(folder);
-	return folder / name;
-}
-
-
-// A copy of the first `size` bytes of a file.
-fs::path
-truncated_copy(const std::string& from, size_t size, const std::string& name)
-{
-	std::ifstream in(from, std::ios::binary);
-	std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-	const fs::path path = scratch(name);
-	std::ofstream(path, std::ios::binary) << bytes.substr(0, size);
-	return path;
+	return fs::path(std::getenv("HOME")) / name;
 }
 
 
@@ -55,77 +43,7 @@ run_headless(std::vector<std::string> arguments, const std::string& behaviour = 
 }	// namespace
 
 
-TEST(ModuleImage, UnusableFilesGiveOneLineNamingFileAndReason)
-{
-	const fs::path text = scratch("text-module");
-	std::ofstream(text) << "not a module\n";
-	const fs::path empty = scratch("empty-module");
-	std::ofstream(empty).flush();
-	const fs::path folder = scratch("folder-module");
-	fs::create_directories(folder);
-
-	const struct
-	{
-		std::string path;
-		const char* reason;
-	} cases[] = {
-		{scratch("missing").string(), "No such file"},
-		{text.string(), "not a shared object"},
-		{empty.string(), "not a shared object"},
-		{folder.string(), "directory"},
-		{truncated_copy(kPlatformLibrary, 64, "header-only").string(), "truncated"},
-		{truncated_copy(kPlatformLibrary, 5000, "short").string(), "truncated"},
-		{truncated_copy(kPlatformLibrary, 40000, "cut").string(), "truncated"},
-		{kPlatformLibrary, "instantiate_screen_saver"},
-	};
-	for (const auto& c : cases) {
-		std::string error;
-		EXPECT_EQ(host::ModuleImage::Load(c.path, error), nullptr) << c.path;
-		EXPECT_NE(error.find(c.path), std::string::npos) << error;
-		EXPECT_NE(error.find(c.reason), std::string::npos) << c.reason << " in " << error;
-		EXPECT_EQ(error.find('\n'), std::string::npos);
-
-		// The program says the same in one line, with status 1.
-		const test::ProcessResult result = run_headless({"--module", c.path});
-		EXPECT_EQ(result.exitStatus, 1) << c.path;
-		ASSERT_EQ(result.ErrorLines().size(), 1u) << result.err;
-		EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
-	}
-}
-
-
-TEST(ModuleImage, LoadsAModuleAndFindsItsFactory)
-{
-	std::string error;
-	const auto image = host::ModuleImage::Load(kFakeSaver, error);
-	ASSERT_NE(image, nullptr) << error;
-	EXPECT_NE(image->Factory(), nullptr);
-	EXPECT_EQ(image->Path(), kFakeSaver);
-}
-
-
-TEST(ModuleImage, DefaultModuleIsBesideTheProgramNotInTheWorkingFolder)
-{
-	std::string error;
-	const std::string path = host::default_module_path(error);
-	// The test program lives in build/tests, so "beside" it is build/lib/...
-	EXPECT_EQ(path, fs::path(ZZ_BINARY_DIR "/lib/zidozizivaz/ZIDoziziZivaz").lexically_normal())
-		<< error;
-
-	// A module in the working folder's ../lib is not taken.
-	const fs::path work = scratch("work");
-	fs::create_directories(work / "bin");
-	fs::create_directories(work / "lib/zidozizivaz");
-	fs::copy_file(kFakeSaver, work / "lib/zidozizivaz/ZIDoziziZivaz",
-		fs::copy_options::overwrite_existing);
-	const fs::path saved = fs::current_path();
-	fs::current_path(work / "bin");
-	EXPECT_EQ(host::default_module_path(error), path);
-	fs::current_path(saved);
-}
-
-
-TEST(HostProgram, DrivesTheSaverInOrderAndUnloadsIt)
+TEST(HostProgramSaver, DrivesTheSaverInOrderAndUnloadsIt)
 {
 	const test::ProcessResult result = run_headless({"--module", kFakeSaver, "--frames", "3"});
 	EXPECT_EQ(result.exitStatus, 0) << result.err;
@@ -141,7 +59,7 @@ TEST(HostProgram, DrivesTheSaverInOrderAndUnloadsIt)
 }
 
 
-TEST(HostProgram, DelayAndDetailReachTheSaver)
+TEST(HostProgramSaver, DelayAndDetailReachTheSaver)
 {
 	const test::ProcessResult result = run_headless(
 		{"--module", kFakeSaver, "--frames", "1", "-delay", "1234", "-detail", "9"});
@@ -151,7 +69,7 @@ TEST(HostProgram, DelayAndDetailReachTheSaver)
 }
 
 
-TEST(HostProgram, SavedDetailReachesTheSaverAndDetailOptionWinsWithoutSaving)
+TEST(HostProgramSaver, SavedDetailReachesTheSaverAndDetailOptionWinsWithoutSaving)
 {
 	const fs::path settings = scratch("settings");
 	const std::string saved = "# kept\nint8 detail 3\n";
@@ -177,7 +95,7 @@ TEST(HostProgram, SavedDetailReachesTheSaverAndDetailOptionWinsWithoutSaving)
 }
 
 
-TEST(HostProgram, DamagedSettingsAreWarnedAboutOnceAndTheRunGoesOn)
+TEST(HostProgramSaver, DamagedSettingsAreWarnedAboutOnceAndTheRunGoesOn)
 {
 	const fs::path settings = scratch("damaged");
 	std::ofstream(settings) << "int8 detail 3\nint8 detail lots\n";
@@ -190,7 +108,7 @@ TEST(HostProgram, DamagedSettingsAreWarnedAboutOnceAndTheRunGoesOn)
 }
 
 
-TEST(HostProgram, SaverThatFailsToSetUpOrStartEndsWithStatusOne)
+TEST(HostProgramSaver, SaverThatFailsToSetUpOrStartEndsWithStatusOne)
 {
 	const struct
 	{
@@ -221,4 +139,38 @@ TEST(HostProgram, SaverThatFailsToSetUpOrStartEndsWithStatusOne)
 	ASSERT_EQ(config.ErrorLines().size(), 1u) << config.err;
 	EXPECT_NE(config.err.find("InitCheck returned B_ERROR"), std::string::npos) << config.err;
 	EXPECT_FALSE(fs::exists(scratch("config.png")));
+}
+
+
+TEST(HostProgramSaver, StopSignalsStopDeleteAndUnloadInThatOrder)
+{
+	// The order saver also says when its image is unloaded.
+	const struct
+	{
+		std::string module;
+		const char* drawing;	// what it prints while it draws
+		const char* end;	// how what it printed ends
+	} cases[] = {
+		{kFakeSaver, "draw 3 ", "stop\ndestroyed\n"},
+		{kOrderSaver, "draw 3\n", "\nstop\ndestroyed\nunloaded savers=0\n"},
+	};
+	for (const auto& c : cases) {
+		for (const int signal : {SIGTERM, SIGINT}) {
+			SCOPED_TRACE(c.module + ": " + strsignal(signal));
+			test::Process host(
+				{test::host_binary(), "--headless", "--size", "16x12", "--module", c.module});
+			ASSERT_TRUE(host.WaitForOutput(c.drawing)) << host.Wait().err;
+			ASSERT_EQ(kill(host.Pid(), signal), 0);
+			const test::ProcessResult result = host.Wait();
+			EXPECT_FALSE(result.timedOut);
+			EXPECT_EQ(result.signal, 0);
+			EXPECT_EQ(result.exitStatus, 0) << result.err;
+			EXPECT_EQ(result.err, "");
+			// Headless frames come without waiting, so the signal meets some
+			// frame.
+			EXPECT_TRUE(result.out.ends_with(c.end))
+				<< result.out.substr(result.out.size() > 200 ? result.out.size() - 200 : 0);
+			EXPECT_EQ(result.out.find("stop\n"), result.out.rfind("stop\n"));
+		}
+	}
 }

@@ -1,0 +1,65 @@
+// The PNG files of a headless run: 8-bit RGB that reads back exactly, written
+// at the fastest compression, and one line for a path that cannot be written.
+#include "host/PngWriter.h"
+
+#include "tests/support/host_png.h"
+#include "tests/support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <Bitmap.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <png.h>
+
+namespace fs = std::filesystem;
+
+
+TEST(HostPngWriter, WritesEightBitRgbThatReadsBackExactly)
+{
+	BBitmap bitmap(BRect(0, 0, 6, 2), B_RGB32);
+	uint32* pixels = static_cast<uint32*>(bitmap.Bits());
+	for (int i = 0; i < 7 * 3; i++)
+		pixels[i] = uint32(i * 0x0b0d07) & 0xffffff;
+	const fs::path path = fs::path(std::getenv("HOME")) / "picture.png";
+	std::string error;
+	ASSERT_TRUE(host::write_png(path, bitmap, error)) << error;
+
+	test::PngImage image;
+	ASSERT_TRUE(test::read_png(path, image, error)) << error;
+	EXPECT_EQ(image.colorType, PNG_COLOR_TYPE_RGB);
+	EXPECT_EQ(image.bitDepth, 8);
+	ASSERT_EQ(image.width, 7);
+	ASSERT_EQ(image.height, 3);
+	for (int i = 0; i < 7 * 3; i++)
+		EXPECT_EQ(image.pixels[i], pixels[i]) << i;
+
+	// The zlib stream of the first data chunk: deflate, compressed (its
+	// first block is not a stored one) at the fastest level (FLEVEL 0,
+	// which levels 0 and 1 write).
+	const std::string bytes = test::read_file(path);
+	const size_t data = bytes.find("IDAT");
+	ASSERT_NE(data, std::string::npos);
+	EXPECT_EQ(uint8_t(bytes[data + 4]) & 0x0f, 8);
+	EXPECT_EQ(uint8_t(bytes[data + 5]) >> 6, 0);
+	EXPECT_NE((uint8_t(bytes[data + 6]) >> 1) & 3, 0);
+}
+
+
+TEST(HostPngWriter, UnwritablePathGivesOneLine)
+{
+	BBitmap bitmap(BRect(0, 0, 3, 3), B_RGB32);
+	const fs::path blocker = fs::path(std::getenv("HOME")) / "blocker";
+	std::ofstream(blocker) << "file";
+	std::string error;
+	EXPECT_FALSE(host::write_png((blocker / "x.png").string(), bitmap, error));
+	EXPECT_NE(error.find("x.png"), std::string::npos) << error;
+
+	BBitmap empty(BRect(0, 0, -1, -1), B_RGB32);
+	const fs::path nothing = fs::path(std::getenv("HOME")) / "empty.png";
+	EXPECT_FALSE(host::write_png(nothing.string(), empty, error));
+}
