@@ -17,7 +17,7 @@
 #include "host/FrameRunner.h"
 #include "host/X11Output.h"
 #include "saver/ZIDoziziZivaz.h"
-#include "tests/support/x11_test_display.h"
+#include "tests/support/x11_display_fixture.h"
 
 namespace {
 
@@ -29,16 +29,9 @@ struct LoopCase
 };
 
 
-class AllocX11Frame : public testing::TestWithParam<LoopCase>
+class AllocX11Frame : public X11DisplayFixture, public testing::WithParamInterface<LoopCase>
 {
 protected:
-	void SetUp() override
-	{
-		if (fDisplay.Name().empty())
-			GTEST_SKIP() << "no X server (ZZ_DISPLAY_FILE)";
-		ASSERT_TRUE(fDisplay.IsOpen()) << "cannot open display " << fDisplay.Name();
-	}
-
 	// Allocations of a whole run of `frames` frames in a window of the
 	// test's, the run's own set-up and frame 0 included.
 	size_t RunAllocations(int64 frames)
@@ -72,8 +65,6 @@ protected:
 		fDisplay.Destroy(window);
 		return used;
 	}
-
-	X11TestDisplay fDisplay;
 };
 
 

@@ -6,14 +6,13 @@
 
 #include "host/X11Output.h"
 #include "tests/support/x11_private_server.h"
-#include "tests/support/x11_test_display.h"
+#include "tests/support/x11_display_fixture.h"
 
 #include <Bitmap.h>
 
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -65,15 +64,6 @@ pattern_pixels(int width, int height, uint32_t alpha = 0)
 }
 
 
-std::string
-hex(unsigned long id)
-{
-	char text[32];
-	std::snprintf(text, sizeof(text), "0x%lx", id);
-	return text;
-}
-
-
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnvironment
 {
@@ -109,16 +99,9 @@ private:
 
 // The parameter, which only the TEST_P below reads: whether the output may
 // use shared memory.
-class X11Output : public testing::TestWithParam<bool>
+class X11Output : public X11DisplayFixture, public testing::WithParamInterface<bool>
 {
 protected:
-	void SetUp() override
-	{
-		if (fDisplay.Name().empty())
-			GTEST_SKIP() << "no X server (ZZ_DISPLAY_FILE)";
-		ASSERT_TRUE(fDisplay.IsOpen()) << "cannot open display " << fDisplay.Name();
-	}
-
 	std::unique_ptr<host::X11Output> OpenWindowId(Window window, bool sharedMemory = true)
 	{
 		X11Placement placement;
@@ -164,7 +147,6 @@ protected:
 		return true;
 	}
 
-	X11TestDisplay fDisplay;
 	// The error of the last Wait.
 	std::string fError;
 };
@@ -307,8 +289,8 @@ TEST_F(X11Output, RefusesAWindowOfAnotherVisualClass)
 	placement.windowId = window;
 	std::string error;
 	EXPECT_EQ(host::X11Output::Open(placement, error), nullptr);
-	EXPECT_EQ(error, "window " + hex(window) + ": cannot draw with a visual of depth 24 and class "
-		"DirectColor (only 24- and 32-bit TrueColor)");
+	EXPECT_EQ(error, "window " + x11_window_id(window) + ": cannot draw with a visual of depth"
+		" 24 and class DirectColor (only 24- and 32-bit TrueColor)");
 }
 
 
@@ -437,7 +419,7 @@ TEST_F(X11Output, RootIsTheWindowThatXScreenSaverHandsOver)
 	const Window window = fDisplay.CreateWindow(24, 16);
 	X11Placement placement;
 	placement.kind = X11Placement::kRoot;
-	for (const std::string& id : {hex(window), std::to_string(window)}) {
+	for (const std::string& id : {x11_window_id(window), std::to_string(window)}) {
 		ScopedEnvironment handed("XSCREENSAVER_WINDOW", id.c_str());
 		std::string error;
 		auto target = host::X11Output::Open(placement, error);

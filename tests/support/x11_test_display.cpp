@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -33,6 +34,15 @@ x11_test_display_name()
 	std::string name;
 	in >> name;
 	return name;
+}
+
+
+std::string
+x11_window_id(Window window)
+{
+	char text[32];
+	std::snprintf(text, sizeof text, "0x%lx", window);
+	return text;
 }
 
 

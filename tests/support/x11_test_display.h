@@ -14,6 +14,9 @@
 // ":N" from the file named by ZZ_DISPLAY_FILE; empty when there is none.
 std::string x11_test_display_name();
 
+// A window's id as XScreenSaver hands it over: "0x" and hex digits.
+std::string x11_window_id(Window window);
+
 
 // The test's own connection. The constructor also sets DISPLAY, so that the
 // code under test (and a host started as a child) finds the same server.

@@ -1,18 +1,16 @@
 // The host program on the fixture's Xvfb: where it draws, and how a run in a
-// window ends. Most runs use the test saver, whose pixel (x, y) of frame f is
-// red f, green x, blue y (each modulo 256), and which prints every hook; the
-// face tests run the real module.
+// window ends. The runs use the test savers: the fake one, whose pixel (x, y)
+// of frame f is red f, green x, blue y (each modulo 256), and which prints
+// every hook, and the order saver, which also says when its image goes.
 #include <gtest/gtest.h>
 
 #include "tests/support/host_process.h"
-#include "tests/support/x11_private_server.h"
-#include "tests/support/x11_test_display.h"
+#include "tests/support/x11_display_fixture.h"
 
 #include <X11/keysym.h>
 
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -28,20 +26,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 
-std::string
-fake_saver()
-{
-	return std::string(ZZ_BINARY_DIR) + "/tests/modules/host_fake_saver";
-}
-
-
-std::string
-hex(unsigned long id)
-{
-	char text[32];
-	std::snprintf(text, sizeof(text), "0x%lx", id);
-	return text;
-}
+const std::string kFakeSaver = ZZ_BINARY_DIR "/tests/modules/host_fake_saver";
+const std::string kOrderSaver = ZZ_BINARY_DIR "/tests/modules/host_order_saver";
 
 
 // Whether the pixels are one whole frame of the test saver.
@@ -65,30 +51,21 @@ IsFakeFrame(const std::vector<uint32_t>& pixels, int width, int height)
 }
 
 
-class X11HostTest : public testing::Test
+class X11HostProgram : public X11DisplayFixture
 {
 protected:
-	void SetUp() override
-	{
-		if (fDisplay.Name().empty())
-			GTEST_SKIP() << "no X server (ZZ_DISPLAY_FILE)";
-		ASSERT_TRUE(fDisplay.IsOpen()) << "cannot open display " << fDisplay.Name();
-	}
-
 	std::vector<std::string> Host(std::vector<std::string> arguments)
 	{
-		arguments.insert(arguments.begin(), {test::host_binary(), "--module", fake_saver()});
+		arguments.insert(arguments.begin(), {test::host_binary(), "--module", kFakeSaver});
 		return arguments;
 	}
-
-	X11TestDisplay fDisplay;
 };
 
 
-TEST_F(X11HostTest, DrawsIntoTheGivenWindowStartsOverWhenItIsResizedAndEndsWhenItGoes)
+TEST_F(X11HostProgram, DrawsIntoTheGivenWindowStartsOverWhenItIsResizedAndEndsWhenItGoes)
 {
 	const Window window = fDisplay.CreateWindow(61, 37);
-	test::Process host(Host({"-window-id", hex(window), "-delay", "20000"}));
+	test::Process host(Host({"-window-id", x11_window_id(window), "-delay", "20000"}));
 
 	// Frame 1 is drawn only after frame 0 is on the screen.
 	ASSERT_TRUE(host.WaitForOutput("draw 1 61x37\n")) << host.Wait().err;
@@ -107,14 +84,29 @@ TEST_F(X11HostTest, DrawsIntoTheGivenWindowStartsOverWhenItIsResizedAndEndsWhenI
 }
 
 
-TEST_F(X11HostTest, WindowIdWinsOverRootAndXScreenSaverWindowIsTheRoot)
+TEST_F(X11HostProgram, ADestroyedTargetWindowStopsDeletesAndUnloadsWithStatusZero)
+{
+	const Window window = fDisplay.CreateWindow(30, 20);
+	test::Process host({test::host_binary(), "--module", kOrderSaver, "-window-id",
+		x11_window_id(window), "-delay", "20000"});
+	ASSERT_TRUE(host.WaitForOutput("draw 1\n")) << host.Wait().err;
+	fDisplay.Destroy(window);
+	const test::ProcessResult result = host.Wait();
+	EXPECT_EQ(result.signal, 0);
+	EXPECT_EQ(result.exitStatus, 0) << result.err;
+	EXPECT_EQ(result.err, "");
+	EXPECT_TRUE(result.out.ends_with("\nstop\ndestroyed\nunloaded savers=0\n")) << result.out;
+}
+
+
+TEST_F(X11HostProgram, WindowIdWinsOverRootAndXScreenSaverWindowIsTheRoot)
 {
 	const Window handed = fDisplay.CreateWindow(24, 16);
 	const Window preview = fDisplay.CreateWindow(30, 10);
 	// Side by side: a covered part of a window has no pixels to read back.
 	fDisplay.Move(preview, 100, 0);
 	test::ProcessOptions options;
-	options.environment = {{"XSCREENSAVER_WINDOW", hex(handed)}};
+	options.environment = {{"XSCREENSAVER_WINDOW", x11_window_id(handed)}};
 
 	struct Case
 	{
@@ -142,7 +134,7 @@ TEST_F(X11HostTest, WindowIdWinsOverRootAndXScreenSaverWindowIsTheRoot)
 }
 
 
-TEST_F(X11HostTest, ReportsAMissingWindowOrDisplayInOneLine)
+TEST_F(X11HostProgram, ReportsAMissingWindowOrDisplayInOneLine)
 {
 	test::ProcessResult result = test::run_process(Host({"-window-id", "12345"}));
 	EXPECT_EQ(result.exitStatus, 1);
@@ -162,24 +154,25 @@ TEST_F(X11HostTest, ReportsAMissingWindowOrDisplayInOneLine)
 }
 
 
-TEST_F(X11HostTest, RefusesAWindowOfAnotherVisualClass)
+TEST_F(X11HostProgram, RefusesAWindowOfAnotherVisualClass)
 {
 	XVisualInfo visual;
 	if (!XMatchVisualInfo(fDisplay.Get(), DefaultScreen(fDisplay.Get()), 24, DirectColor,
 			&visual))
 		GTEST_SKIP() << "no DirectColor visual";
 	const Window window = fDisplay.CreateWindow(16, 9, 0, &visual);
-	const test::ProcessResult result = test::run_process(Host({"-window-id", hex(window)}));
+	const test::ProcessResult result
+		= test::run_process(Host({"-window-id", x11_window_id(window)}));
 	EXPECT_EQ(result.exitStatus, 1);
 	EXPECT_EQ(result.ErrorLines().size(), 1u) << result.err;
 	EXPECT_NE(result.err.find("DirectColor"), std::string::npos) << result.err;
 }
 
 
-TEST_F(X11HostTest, SigtermEndsTheRunWithinTheTick)
+TEST_F(X11HostProgram, SigtermEndsTheRunWithinTheTick)
 {
 	const Window window = fDisplay.CreateWindow(20, 20);
-	test::Process host(Host({"-window-id", hex(window), "-delay", "5000000"}));
+	test::Process host(Host({"-window-id", x11_window_id(window), "-delay", "5000000"}));
 	ASSERT_TRUE(host.WaitForOutput("draw 0 20x20\n")) << host.Wait().err;
 
 	const auto sent = Clock::now();
@@ -192,7 +185,7 @@ TEST_F(X11HostTest, SigtermEndsTheRunWithinTheTick)
 }
 
 
-TEST_F(X11HostTest, OwnWindowEndsOnEscapeQAndItsCloseBox)
+TEST_F(X11HostProgram, OwnWindowEndsOnEscapeQAndItsCloseBox)
 {
 	enum Ending { kEscape, kQ, kCloseBox };
 	for (Ending ending : {kEscape, kQ, kCloseBox}) {
@@ -233,7 +226,7 @@ segments_of(pid_t pid)
 }
 
 
-TEST_F(X11HostTest, TheSharedSegmentIsPrivateAndGoesWithAKilledHost)
+TEST_F(X11HostProgram, TheSharedSegmentIsPrivateAndGoesWithAKilledHost)
 {
 	test::Process host(Host({"--size", "40x30"}));
 	ASSERT_TRUE(host.WaitForOutput("draw 1 40x30\n")) << host.Wait().err;
@@ -249,94 +242,6 @@ TEST_F(X11HostTest, TheSharedSegmentIsPrivateAndGoesWithAKilledHost)
 	while (!segments_of(host.Pid()).empty() && Clock::now() < guard)
 		usleep(10000);
 	EXPECT_EQ(segments_of(host.Pid()).size(), 0u);
-}
-
-
-TEST_F(X11HostTest, EndsWithOneLineWhenTheDisplayIsLost)
-{
-	X11PrivateServer server;
-	ASSERT_NE(server.Name(), "") << "Xvfb did not start";
-	test::ProcessOptions options;
-	options.environment = {{"DISPLAY", server.Name()}};
-	test::Process host(Host({"--size", "40x30"}), options);
-	ASSERT_TRUE(host.WaitForOutput("draw 1 40x30\n")) << host.Wait().err;
-
-	server.Kill();
-	const test::ProcessResult result = host.Wait();
-	EXPECT_EQ(result.exitStatus, 1);
-	EXPECT_EQ(result.err, "zidozizivaz: lost the connection to display " + server.Name() + "\n");
-}
-
-// The face itself, from the module installed beside the host: a relief as
-// high as the window, centred, on black.
-class X11FaceTest : public X11HostTest
-{
-protected:
-	// Waits until the window's centre shows the face (a guard only), then
-	// tells whether the corners are black.
-	testing::AssertionResult ShowsTheFace(Window window, int width, int height)
-	{
-		const auto guard = Clock::now() + 30s;
-		std::vector<uint32_t> pixels;
-		for (;;) {
-			pixels = fDisplay.Pixels(window, width, height);
-			if (pixels.size() != size_t(width) * size_t(height))
-				return testing::AssertionFailure() << "cannot read the window";
-			if (Pixel(pixels, width, width / 2, height / 2) != 0)
-				break;
-			if (Clock::now() > guard)
-				return testing::AssertionFailure() << "the centre stayed black";
-			usleep(10000);
-		}
-		const int corners[4][2] = {{0, 0}, {width - 1, 0}, {0, height - 1},
-			{width - 1, height - 1}};
-		for (const auto& corner : corners) {
-			if (Pixel(pixels, width, corner[0], corner[1]) != 0) {
-				return testing::AssertionFailure() << "corner (" << corner[0] << ", "
-					<< corner[1] << ") is " << std::hex << Pixel(pixels, width, corner[0],
-					corner[1]);
-			}
-		}
-		return testing::AssertionSuccess();
-	}
-
-	static uint32_t Pixel(const std::vector<uint32_t>& pixels, int width, int x, int y)
-	{
-		return pixels[size_t(y) * size_t(width) + size_t(x)];
-	}
-};
-
-
-TEST_F(X11FaceTest, ShowsTheFaceInTheGivenWindowAndAtItsNewSize)
-{
-	const Window window = fDisplay.CreateWindow(100, 60);
-	test::Process host({test::host_binary(), "-window-id", hex(window), "-delay", "20000"});
-	EXPECT_TRUE(ShowsTheFace(window, 100, 60));
-
-	// The new centre lies outside the frames of the old size: it shows only
-	// once the run has started over at the new size.
-	fDisplay.Resize(window, 300, 200);
-	EXPECT_TRUE(ShowsTheFace(window, 300, 200));
-
-	fDisplay.Destroy(window);
-	const test::ProcessResult result = host.Wait();
-	EXPECT_EQ(result.exitStatus, 0) << result.err;
-	EXPECT_EQ(result.err, "");
-}
-
-
-TEST_F(X11FaceTest, ShowsTheFaceInTheWindowThatXScreenSaverHandsOver)
-{
-	const Window window = fDisplay.CreateWindow(120, 90);
-	test::ProcessOptions options;
-	options.environment = {{"XSCREENSAVER_WINDOW", hex(window)}};
-	test::Process host({test::host_binary(), "-root", "-delay", "20000"}, options);
-	EXPECT_TRUE(ShowsTheFace(window, 120, 90));
-
-	ASSERT_EQ(kill(host.Pid(), SIGTERM), 0);
-	const test::ProcessResult result = host.Wait();
-	EXPECT_EQ(result.exitStatus, 0) << result.err;
-	EXPECT_EQ(result.err, "");
 }
 
 }	// namespace

@@ -1,8 +1,7 @@
-// The host when its display fails under it: an X server that goes away (a
-// server of the test's own, killed) ends every kind of run with one line
-// naming the display and status 1, at once and without a core; a target
-// window that someone destroys ends the run as asked, with the saver stopped,
-// deleted and its image unloaded.
+// The host program when its display fails it: a server that turns it away
+// is tried once, and one that goes away (a server of the test's own, killed)
+// ends every kind of run with one line naming the display and status 1, at
+// once and without a core.
 #include <gtest/gtest.h>
 
 #include "tests/support/host_process.h"
@@ -11,7 +10,6 @@
 
 #include <X11/Xlib.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -23,16 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string kFakeSaver = ZZ_BINARY_DIR "/tests/modules/host_fake_saver";
-const std::string kOrderSaver = ZZ_BINARY_DIR "/tests/modules/host_order_saver";
-
-
-std::string
-hex(unsigned long id)
-{
-	char text[32];
-	std::snprintf(text, sizeof text, "0x%lx", id);
-	return text;
-}
 
 
 // A mapped window on the server that outlives this connection to it.
@@ -71,7 +59,7 @@ cookie_file(const std::string& path)
 }	// namespace
 
 
-TEST(X11Reliability, ARefusedConnectionIsTriedOnceAndReportedInOneLine)
+TEST(X11HostProgramDisplay, ARefusedConnectionIsTriedOnceAndReportedInOneLine)
 {
 	const std::string cookies = cookie_file(std::string(std::getenv("HOME")) + "/cookies");
 	X11PrivateServer server({"-auth", cookies});
@@ -102,14 +90,15 @@ TEST(X11Reliability, ARefusedConnectionIsTriedOnceAndReportedInOneLine)
 }
 
 
-TEST(X11Reliability, ALostDisplayEndsEveryKindOfRunWithOneLineAndStatusOne)
+TEST(X11HostProgramDisplay, ALostDisplayEndsEveryKindOfRunWithOneLineAndStatusOne)
 {
-	enum Kind { kHandedWindow, kRoot, kSettingsWindow };
+	enum Kind { kOwnWindow, kHandedWindow, kRoot, kSettingsWindow };
 	const struct
 	{
 		const char* name;
 		Kind kind;
 	} cases[] = {
+		{"own window", kOwnWindow},
 		{"handed-over window", kHandedWindow},
 		{"root window", kRoot},
 		{"settings window", kSettingsWindow},
@@ -126,10 +115,12 @@ TEST(X11Reliability, ALostDisplayEndsEveryKindOfRunWithOneLineAndStatusOne)
 
 		std::vector<std::string> arguments = {test::host_binary(), "--module", kFakeSaver};
 		std::string running = "draw 1 ";
-		if (c.kind == kHandedWindow) {
+		if (c.kind == kOwnWindow)
+			arguments.insert(arguments.end(), {"--size", "40x30"});
+		else if (c.kind == kHandedWindow) {
 			const Window window = lasting_window(server.Name());
 			ASSERT_NE(window, Window(None));
-			arguments.insert(arguments.end(), {"-window-id", hex(window)});
+			arguments.insert(arguments.end(), {"-window-id", x11_window_id(window)});
 		} else if (c.kind == kRoot)
 			arguments.push_back("-root");
 		else {
@@ -148,24 +139,4 @@ TEST(X11Reliability, ALostDisplayEndsEveryKindOfRunWithOneLineAndStatusOne)
 		EXPECT_EQ(result.err, "zidozizivaz: lost the connection to display " + server.Name()
 			+ "\n");
 	}
-}
-
-
-TEST(X11Reliability, ADestroyedTargetWindowStopsDeletesAndUnloadsWithStatusZero)
-{
-	X11TestDisplay display;
-	if (display.Name().empty())
-		GTEST_SKIP() << "no X server (ZZ_DISPLAY_FILE)";
-	ASSERT_TRUE(display.IsOpen()) << "cannot open display " << display.Name();
-
-	const Window window = display.CreateWindow(30, 20);
-	test::Process host({test::host_binary(), "--module", kOrderSaver, "-window-id", hex(window),
-		"-delay", "20000"});
-	ASSERT_TRUE(host.WaitForOutput("draw 1\n")) << host.Wait().err;
-	display.Destroy(window);
-	const test::ProcessResult result = host.Wait();
-	EXPECT_EQ(result.signal, 0);
-	EXPECT_EQ(result.exitStatus, 0) << result.err;
-	EXPECT_EQ(result.err, "");
-	EXPECT_TRUE(result.out.ends_with("\nstop\ndestroyed\nunloaded savers=0\n")) << result.out;
 }

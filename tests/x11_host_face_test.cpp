@@ -1,0 +1,93 @@
+// The face itself on the fixture's Xvfb, from the module installed beside the
+// host: a relief as high as the window, centred, on black, in a window handed
+// over by -window-id or by XScreenSaver, and again at the window's new size.
+#include <gtest/gtest.h>
+
+#include "tests/support/host_process.h"
+#include "tests/support/x11_display_fixture.h"
+
+#include <csignal>
+#include <cstdint>
+#include <vector>
+
+#include <unistd.h>
+
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+
+class X11HostFace : public X11DisplayFixture
+{
+protected:
+	// Waits until the window's centre shows the face (a guard only), then
+	// tells whether the corners are black.
+	testing::AssertionResult ShowsTheFace(Window window, int width, int height)
+	{
+		const auto guard = Clock::now() + 30s;
+		std::vector<uint32_t> pixels;
+		for (;;) {
+			pixels = fDisplay.Pixels(window, width, height);
+			if (pixels.size() != size_t(width) * size_t(height))
+				return testing::AssertionFailure() << "cannot read the window";
+			if (Pixel(pixels, width, width / 2, height / 2) != 0)
+				break;
+			if (Clock::now() > guard)
+				return testing::AssertionFailure() << "the centre stayed black";
+			usleep(10000);
+		}
+		const int corners[4][2] = {{0, 0}, {width - 1, 0}, {0, height - 1},
+			{width - 1, height - 1}};
+		for (const auto& corner : corners) {
+			if (Pixel(pixels, width, corner[0], corner[1]) != 0) {
+				return testing::AssertionFailure() << "corner (" << corner[0] << ", "
+					<< corner[1] << ") is " << std::hex << Pixel(pixels, width, corner[0],
+					corner[1]);
+			}
+		}
+		return testing::AssertionSuccess();
+	}
+
+	static uint32_t Pixel(const std::vector<uint32_t>& pixels, int width, int x, int y)
+	{
+		return pixels[size_t(y) * size_t(width) + size_t(x)];
+	}
+};
+
+}	// namespace
+
+
+TEST_F(X11HostFace, ShowsTheFaceInTheGivenWindowAndAtItsNewSize)
+{
+	const Window window = fDisplay.CreateWindow(100, 60);
+	test::Process host(
+		{test::host_binary(), "-window-id", x11_window_id(window), "-delay", "20000"});
+	EXPECT_TRUE(ShowsTheFace(window, 100, 60));
+
+	// The new centre lies outside the frames of the old size: it shows only
+	// once the run has started over at the new size.
+	fDisplay.Resize(window, 300, 200);
+	EXPECT_TRUE(ShowsTheFace(window, 300, 200));
+
+	fDisplay.Destroy(window);
+	const test::ProcessResult result = host.Wait();
+	EXPECT_EQ(result.exitStatus, 0) << result.err;
+	EXPECT_EQ(result.err, "");
+}
+
+
+TEST_F(X11HostFace, ShowsTheFaceInTheWindowThatXScreenSaverHandsOver)
+{
+	const Window window = fDisplay.CreateWindow(120, 90);
+	test::ProcessOptions options;
+	options.environment = {{"XSCREENSAVER_WINDOW", x11_window_id(window)}};
+	test::Process host({test::host_binary(), "-root", "-delay", "20000"}, options);
+	EXPECT_TRUE(ShowsTheFace(window, 120, 90));
+
+	ASSERT_EQ(kill(host.Pid(), SIGTERM), 0);
+	const test::ProcessResult result = host.Wait();
+	EXPECT_EQ(result.exitStatus, 0) << result.err;
+	EXPECT_EQ(result.err, "");
+}
