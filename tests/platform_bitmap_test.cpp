@@ -27,7 +27,7 @@ NewView(BRect frame)
 } // namespace
 
 
-TEST(Bitmap, HasTruncatedExtentPlusOnePixelsInRowsOfFourBytesEach)
+TEST(PlatformBitmap, HasTruncatedExtentPlusOnePixelsInRowsOfFourBytesEach)
 {
 	struct Case
 	{
@@ -66,7 +66,7 @@ TEST(Bitmap, HasTruncatedExtentPlusOnePixelsInRowsOfFourBytesEach)
 }
 
 
-TEST(Bitmap, HasNoBitsForEmptyOrUnusableBounds)
+TEST(PlatformBitmap, HasNoBitsForEmptyOrUnusableBounds)
 {
 	const float nan = std::numeric_limits<float>::quiet_NaN();
 	const BRect cases[] = {
@@ -98,7 +98,7 @@ TEST(Bitmap, HasNoBitsForEmptyOrUnusableBounds)
 }
 
 
-TEST(Bitmap, AttachesAndDetachesViews)
+TEST(PlatformBitmap, AttachesAndDetachesViews)
 {
 	BBitmap bitmap(BRect(0, 0, 9, 9), B_RGB32, true);
 	bitmap.AddChild(nullptr);
@@ -141,7 +141,7 @@ TEST(Bitmap, AttachesAndDetachesViews)
 }
 
 
-TEST(Bitmap, ViewOutlivingItsBitmapIsDetached)
+TEST(PlatformBitmap, ViewOutlivingItsBitmapIsDetached)
 {
 	auto view = std::unique_ptr<BView>(NewView(BRect(0, 0, 9, 9)));
 	{
@@ -153,7 +153,7 @@ TEST(Bitmap, ViewOutlivingItsBitmapIsDetached)
 }
 
 
-TEST(Bitmap, LockCountsEveryLockAndUnlock)
+TEST(PlatformBitmap, LockCountsEveryLockAndUnlock)
 {
 	BBitmap bitmap(BRect(0, 0, 9, 9), B_RGB32, true);
 	EXPECT_FALSE(bitmap.IsLocked());

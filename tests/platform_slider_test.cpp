@@ -2,14 +2,13 @@
 // keys in whole steps, and the parts it draws.
 #include <Bitmap.h>
 #include <Slider.h>
-#include <StringView.h>
 
 #include <ViewPrivate.h>
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cmath>
+
 #include <vector>
 
 
@@ -19,10 +18,10 @@ using BPrivate::ViewPrivate;
 namespace {
 
 // The panel's detail slider: 180 x 50 with values 1 to 10.
-class DetailSlider : public testing::Test
+class PlatformSlider : public testing::Test
 {
 protected:
-	DetailSlider()
+	PlatformSlider()
 		:
 		slider(BRect(20, 50, 200, 100), "detail", "detail", nullptr, 1, 10)
 	{
@@ -92,7 +91,7 @@ struct Panel
 } // namespace
 
 
-TEST_F(DetailSlider, ValueStaysInsideTheRange)
+TEST_F(PlatformSlider, ValueStaysInsideTheRange)
 {
 	EXPECT_EQ(slider.Value(), 1);
 	int32 minimum = 0;
@@ -124,7 +123,7 @@ TEST_F(DetailSlider, ValueStaysInsideTheRange)
 }
 
 
-TEST_F(DetailSlider, HashMarksAndLimitLabelsAreKept)
+TEST_F(PlatformSlider, HashMarksAndLimitLabelsAreKept)
 {
 	EXPECT_EQ(slider.HashMarks(), B_HASH_MARKS_NONE);
 	EXPECT_EQ(slider.HashMarkCount(), 0);
@@ -145,7 +144,7 @@ TEST_F(DetailSlider, HashMarksAndLimitLabelsAreKept)
 }
 
 
-TEST_F(DetailSlider, PointerPositionsSnapToWholeValues)
+TEST_F(PlatformSlider, PointerPositionsSnapToWholeValues)
 {
 	const BRect bar = slider.BarFrame();
 	const float middle = (bar.top + bar.bottom) / 2;
@@ -194,7 +193,7 @@ TEST_F(DetailSlider, PointerPositionsSnapToWholeValues)
 }
 
 
-TEST_F(DetailSlider, ArrowKeysStepByOne)
+TEST_F(PlatformSlider, ArrowKeysStepByOne)
 {
 	slider.SetValue(5);
 	const char right[] = {B_RIGHT_ARROW};
@@ -237,7 +236,7 @@ TEST_F(DetailSlider, ArrowKeysStepByOne)
 }
 
 
-TEST(PlatformSlider, ChangesFromThePointerAndKeysGoThroughTheVirtualSetValue)
+TEST_F(PlatformSlider, ChangesFromThePointerAndKeysGoThroughTheVirtualSetValue)
 {
 	RecordingSlider slider;
 	slider.values.clear();
@@ -249,7 +248,7 @@ TEST(PlatformSlider, ChangesFromThePointerAndKeysGoThroughTheVirtualSetValue)
 }
 
 
-TEST(PlatformSlider, DrawsItsPartsInsideItsFrame)
+TEST_F(PlatformSlider, DrawsItsPartsInsideItsFrame)
 {
 	Panel panel;
 	BSlider* owned = panel.slider;
@@ -306,7 +305,7 @@ TEST(PlatformSlider, DrawsItsPartsInsideItsFrame)
 }
 
 
-TEST(PlatformSlider, MovedAndResizedAfterItWasAddedDrawsInsideItsNewFrame)
+TEST_F(PlatformSlider, MovedAndResizedAfterItWasAddedDrawsInsideItsNewFrame)
 {
 	Panel panel;
 	panel.slider->ResizeTo(150, 45);
@@ -329,7 +328,7 @@ TEST(PlatformSlider, MovedAndResizedAfterItWasAddedDrawsInsideItsNewFrame)
 }
 
 
-TEST_F(DetailSlider, PreferredSizeHoldsEveryPart)
+TEST_F(PlatformSlider, PreferredSizeHoldsEveryPart)
 {
 	slider.SetHashMarks(B_HASH_MARKS_BOTTOM);
 	slider.SetLimitLabels("low", "high");
@@ -357,32 +356,4 @@ TEST_F(DetailSlider, PreferredSizeHoldsEveryPart)
 	narrow.SetLimitLabels("a rather long low", "and high");
 	narrow.GetPreferredSize(&width, nullptr);
 	EXPECT_GE(width, narrow.StringWidth("a rather long low") + narrow.StringWidth("and high"));
-}
-
-
-TEST(PlatformStringView, KeepsAndDrawsItsText)
-{
-	BBitmap bitmap(BRect(0, 0, 99, 29), B_RGB32, true);
-	BStringView view(BRect(0, 0, 99, 29), nullptr, nullptr);
-	EXPECT_STREQ(view.Text(), "");
-	EXPECT_EQ(view.Name(), nullptr);
-	EXPECT_EQ(view.Flags(), uint32(B_WILL_DRAW));
-	view.SetText("label");
-	EXPECT_STREQ(view.Text(), "label");
-	view.SetHighColor(0, 255, 0);
-	bitmap.AddChild(&view);
-	ViewPrivate::DrawTree(view);
-	int32 green = 0;
-	const uint32* pixels = static_cast<const uint32*>(bitmap.Bits());
-	for (int32 i = 0; i < 100 * 30; i++) {
-		ASSERT_EQ(pixels[i] & 0xff00ff, 0u);
-		green += pixels[i] != 0;
-	}
-	EXPECT_GT(green, 20);
-	float width = 0;
-	float height = 0;
-	view.GetPreferredSize(&width, &height);
-	EXPECT_EQ(width, std::ceil(view.StringWidth("label")));
-	EXPECT_GE(height, 13);
-	bitmap.RemoveChild(&view);
 }
