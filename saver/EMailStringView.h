@@ -1,7 +1,7 @@
 // The panel's contact label: the contact address in blue; a click starts a
 // new mail to it.
-#ifndef EMAIL_STRING_VIEW_H
-#define EMAIL_STRING_VIEW_H
+#ifndef SAVER_EMAIL_STRING_VIEW_H
+#define SAVER_EMAIL_STRING_VIEW_H
 
 #include <StringView.h>
 

@@ -1,6 +1,6 @@
 // A slider that keeps an int32 variable equal to its value.
-#ifndef RV_SLIDER_H
-#define RV_SLIDER_H
+#ifndef SAVER_RVSLIDER_H
+#define SAVER_RVSLIDER_H
 
 #include <Slider.h>
 

@@ -2,8 +2,8 @@
 // and sinks from frame to frame.
 // Fixed by design: the names, texts and odd behaviour below are the module's
 // defined interface, pinned by tests; see "Fixed by design" in README.md.
-#ifndef SAVER_ZIDOZIZIZIVAZ_H
-#define SAVER_ZIDOZIZIZIVAZ_H
+#ifndef SAVER_ZIDOZIZI_ZIVAZ_H
+#define SAVER_ZIDOZIZI_ZIVAZ_H
 
 #include <ScreenSaver.h>
 #include <SupportDefs.h>

@@ -21,7 +21,7 @@
 namespace {
 
 std::unique_ptr<BScreenSaver>
-MakeSaver(int8 detail)
+make_saver(int8 detail)
 {
 	BMessage settings;
 	settings.AddInt8("detail", detail);
@@ -32,7 +32,7 @@ MakeSaver(int8 detail)
 TEST(AllocFrame, SaverFrameAllocatesOnlyItsDrawingView)
 {
 	for (int8 detail : {1, 5}) {
-		std::unique_ptr<BScreenSaver> saver = MakeSaver(detail);
+		std::unique_ptr<BScreenSaver> saver = make_saver(detail);
 		BView view(BRect(0, 0, 319, 239), "host", 0, 0);
 		ASSERT_EQ(saver->StartSaver(&view, false), B_OK);
 		saver->Draw(&view, 0);
@@ -55,9 +55,9 @@ TEST(AllocFrame, SaverFrameAllocatesOnlyItsDrawingView)
 // Allocations of a whole headless run of `frames` frames, the run's own
 // set-up and frame 0 included.
 size_t
-HeadlessRunAllocations(int64 frames)
+headless_run_allocations(int64 frames)
 {
-	std::unique_ptr<BScreenSaver> saver = MakeSaver(5);
+	std::unique_ptr<BScreenSaver> saver = make_saver(5);
 	host::HeadlessTarget target(host::FrameSize{320, 240});
 	host::RunOptions options;
 	options.delay = 0;
@@ -74,8 +74,8 @@ HeadlessRunAllocations(int64 frames)
 
 TEST(AllocFrame, HeadlessLoopAddsNothingPerFrame)
 {
-	const size_t shortRun = HeadlessRunAllocations(5);
-	const size_t longRun = HeadlessRunAllocations(45);
+	const size_t shortRun = headless_run_allocations(5);
+	const size_t longRun = headless_run_allocations(45);
 	// The 40 extra frames make one drawing view each.
 	EXPECT_EQ(longRun - shortRun, 40u);
 }

@@ -59,7 +59,7 @@ protected:
 
 
 std::string
-Printed(const std::string& path)
+printed_by(const std::string& path)
 {
 	Capture out(std::cout);
 	PrintFile(path.c_str());
@@ -130,7 +130,7 @@ TEST_F(InputFile, MissingFileIsReportedOnceAndReadsAsZeros)
 	}
 
 	Capture err(std::cerr);
-	EXPECT_EQ(Printed(path), "");
+	EXPECT_EQ(printed_by(path), "");
 	EXPECT_EQ(err.Text(), "file invalid \nMake sure \"" + path + "\" exists.\n");
 }
 
@@ -149,7 +149,7 @@ TEST_F(InputFile, PrintFileWritesEveryTokenAsANumberOnALine)
 		{"1234567 0.1 1.5e-03", "1.23457e+06\n0.1\n0.0015\n"},
 	};
 	for (const auto& c : cases)
-		EXPECT_EQ(Printed(Write(c.content)), c.printed) << "content \"" << c.content << "\"";
+		EXPECT_EQ(printed_by(Write(c.content)), c.printed) << "content \"" << c.content << "\"";
 }
 
 
@@ -169,7 +169,7 @@ TEST_F(InputFile, TooLongTokenIsCutAndStillCountsAsOneNumber)
 		EXPECT_TRUE(reader.stream->eof()) << length;
 
 		// 79 digits are beyond a float's range.
-		EXPECT_EQ(Printed(path), "inf\n7\n") << length;
+		EXPECT_EQ(printed_by(path), "inf\n7\n") << length;
 	}
 
 	// Cut at the very end of the file, the read still meets the end.

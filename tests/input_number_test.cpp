@@ -20,7 +20,7 @@ struct FloatCase
 
 // Bit for bit, so that -0 and 0 differ and every rounding step shows.
 void
-ExpectSameFloat(float actual, float expected, const char* text)
+expect_same_float(float actual, float expected, const char* text)
 {
 	EXPECT_EQ(std::bit_cast<uint32_t>(actual), std::bit_cast<uint32_t>(expected))
 		<< "text \"" << text << "\": got " << actual << ", expected " << expected;
@@ -50,7 +50,7 @@ TEST(InputNumber, StrToFloatReadsTheSystemsDecimalFormat)
 		{"2.5x-011", 0.251f},
 	};
 	for (const FloatCase& c : cases)
-		ExpectSameFloat(StrToFloat(c.text), c.expected, c.text);
+		expect_same_float(StrToFloat(c.text), c.expected, c.text);
 }
 
 
@@ -66,7 +66,7 @@ TEST(InputNumber, StrToFloatMakesTextThatDoesNotStartWithADigitZeroWithTheSignIt
 		{"-.5", -0.0f},
 	};
 	for (const FloatCase& c : cases)
-		ExpectSameFloat(StrToFloat(c.text), c.expected, c.text);
+		expect_same_float(StrToFloat(c.text), c.expected, c.text);
 }
 
 
@@ -83,7 +83,7 @@ TEST(InputNumber, StrToFloatIgnoresAnExponentCutShortByTheEnd)
 		{"4.e", 4.0f},
 	};
 	for (const FloatCase& c : cases)
-		ExpectSameFloat(StrToFloat(c.text), c.expected, c.text);
+		expect_same_float(StrToFloat(c.text), c.expected, c.text);
 }
 
 
@@ -100,7 +100,7 @@ TEST(InputNumber, StrToFloatWrapsTheDivisorLikeInt32BeyondNinePlaces)
 		{"7e-//", 7.0f},
 	};
 	for (const FloatCase& c : cases)
-		ExpectSameFloat(StrToFloat(c.text), c.expected, c.text);
+		expect_same_float(StrToFloat(c.text), c.expected, c.text);
 	EXPECT_TRUE(std::isnan(StrToFloat("0e-40")));
 }
 

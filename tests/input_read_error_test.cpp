@@ -75,7 +75,7 @@ protected:
 
 
 std::string
-Printed(const std::string& path)
+printed_by(const std::string& path)
 {
 	std::stringstream printed;
 	std::streambuf* old = std::cout.rdbuf(printed.rdbuf());
@@ -87,7 +87,7 @@ Printed(const std::string& path)
 
 TEST_F(InputReadError, ADirectoryPrintsNothingAndReadsAsZeros)
 {
-	EXPECT_EQ(Printed(fFolder.Path().string()), "");
+	EXPECT_EQ(printed_by(fFolder.Path().string()), "");
 
 	RVFile reader(fFolder.Path().string().c_str());
 	EXPECT_TRUE(reader.valid);
@@ -111,10 +111,10 @@ TEST_F(InputReadError, AReadErrorEndsTheFileAndLosesTheTokenItCut)
 		EXPECT_EQ(reader.ReadInt(), 0);
 		EXPECT_TRUE(reader.stream->bad());
 	}
-	EXPECT_EQ(Printed(Failing(content, 50)), "12\n34\n");
+	EXPECT_EQ(printed_by(Failing(content, 50)), "12\n34\n");
 
 	// A read that fails at once.
-	EXPECT_EQ(Printed(Failing(content, 0)), "");
+	EXPECT_EQ(printed_by(Failing(content, 0)), "");
 }
 
 } // namespace

@@ -19,7 +19,7 @@ using BPrivate::ViewPrivate;
 namespace {
 
 BView*
-NewView(BRect frame)
+new_view(BRect frame)
 {
 	return new BView(frame, nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
 }
@@ -86,7 +86,7 @@ TEST(PlatformBitmap, HasNoBitsForEmptyOrUnusableBounds)
 		EXPECT_EQ(bitmap.BitsLength(), 0);
 
 		// Drawing into it is skipped.
-		BView* view = NewView(BRect(0, 0, 9, 9));
+		BView* view = new_view(BRect(0, 0, 9, 9));
 		bitmap.AddChild(view);
 		view->SetHighColor(255, 255, 255);
 		view->FillTriangle(BPoint(0, 0), BPoint(9, 0), BPoint(0, 9));
@@ -105,8 +105,8 @@ TEST(PlatformBitmap, AttachesAndDetachesViews)
 	EXPECT_EQ(bitmap.CountChildren(), 0);
 	EXPECT_FALSE(bitmap.RemoveChild(nullptr));
 
-	auto view = std::unique_ptr<BView>(NewView(bitmap.Bounds()));
-	BView* child = NewView(BRect(2, 2, 5, 5));
+	auto view = std::unique_ptr<BView>(new_view(bitmap.Bounds()));
+	BView* child = new_view(BRect(2, 2, 5, 5));
 	view->AddChild(child);
 	EXPECT_EQ(ViewPrivate::TargetBitmap(*view), nullptr);
 	EXPECT_FALSE(bitmap.RemoveChild(view.get()));
@@ -143,7 +143,7 @@ TEST(PlatformBitmap, AttachesAndDetachesViews)
 
 TEST(PlatformBitmap, ViewOutlivingItsBitmapIsDetached)
 {
-	auto view = std::unique_ptr<BView>(NewView(BRect(0, 0, 9, 9)));
+	auto view = std::unique_ptr<BView>(new_view(BRect(0, 0, 9, 9)));
 	{
 		BBitmap bitmap(BRect(0, 0, 9, 9), B_RGB32, true);
 		bitmap.AddChild(view.get());

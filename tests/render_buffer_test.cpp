@@ -34,7 +34,7 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 
 uint32
-At(RVBuffer& buffer, int column, int row)
+pixel_at(RVBuffer& buffer, int column, int row)
 {
 	return static_cast<uint32*>(buffer.Bits())[row * (buffer.BytesPerRow() / 4) + column];
 }
@@ -42,12 +42,12 @@ At(RVBuffer& buffer, int column, int row)
 
 // Every pixel of the bitmap that is not 0.
 PixelSet
-SetPixels(RVBuffer& buffer)
+set_pixels(RVBuffer& buffer)
 {
 	PixelSet set;
 	for (int row = 0; row < BitmapPrivate::PixelHeight(buffer); row++) {
 		for (int column = 0; column < BitmapPrivate::PixelWidth(buffer); column++) {
-			if (At(buffer, column, row) != 0)
+			if (pixel_at(buffer, column, row) != 0)
 				set.insert({column, row});
 		}
 	}
@@ -56,7 +56,7 @@ SetPixels(RVBuffer& buffer)
 
 
 RVTriangle
-Triangle(RVVertex a, RVVertex b, RVVertex c, rgb_color color = kOrange)
+make_triangle(RVVertex a, RVVertex b, RVVertex c, rgb_color color = kOrange)
 {
 	return RVTriangle(a, b, c, color);
 }
@@ -64,7 +64,7 @@ Triangle(RVVertex a, RVVertex b, RVVertex c, rgb_color color = kOrange)
 
 // The line's pixels in plotting order, before clipping.
 std::vector<Pixel>
-WalkedLine(int64 x0, int64 y0, int64 x1, int64 y1)
+walked_line(int64 x0, int64 y0, int64 x1, int64 y1)
 {
 	std::vector<Pixel> plots;
 	reference::WalkLine(x0, y0, x1, y1,
@@ -74,7 +74,7 @@ WalkedLine(int64 x0, int64 y0, int64 x1, int64 y1)
 
 
 PixelSet
-Clipped(const std::vector<Pixel>& plots, int width, int height)
+clipped_line(const std::vector<Pixel>& plots, int width, int height)
 {
 	PixelSet set;
 	for (const Pixel& p : plots) {
@@ -150,20 +150,20 @@ TEST(RenderBuffer, ProjectsModelPointsOntoTruncatedPixelPositions)
 	for (const Case& c : cases) {
 		SCOPED_TRACE(testing::Message() << c.point.x << ", " << c.point.y << ", " << c.point.z);
 		buffer.Clear();
-		RVTriangle triangle = Triangle(c.point, c.point, c.point);
+		RVTriangle triangle = make_triangle(c.point, c.point, c.point);
 		buffer.DrawDot(triangle);
 		const PixelSet expected
 			= c.drawn ? PixelSet{{c.column, c.row}} : PixelSet{};
-		EXPECT_EQ(SetPixels(buffer), expected);
+		EXPECT_EQ(set_pixels(buffer), expected);
 	}
 
 	// An odd size: its centre is the whole half, width div 2 and height
 	// div 2, not a pixel and a half.
 	RVBuffer odd(BRect(0, 0, 100, 10), 1);
-	RVTriangle triangle = Triangle(RVVertex(0.5f, 0.5f, 0), RVVertex(0.5f, 0.5f, 0),
+	RVTriangle triangle = make_triangle(RVVertex(0.5f, 0.5f, 0), RVVertex(0.5f, 0.5f, 0),
 		RVVertex(0.5f, 0.5f, 0));
 	odd.DrawDot(triangle);
-	EXPECT_EQ(SetPixels(odd), (PixelSet{{50, 5}}));
+	EXPECT_EQ(set_pixels(odd), (PixelSet{{50, 5}}));
 }
 
 
@@ -171,12 +171,12 @@ TEST(RenderBuffer, WritesColoursAsPixelWordsWithoutAlpha)
 {
 	RVBuffer buffer(BRect(0, 0, 639, 479), 240);
 	RVTriangle triangle
-		= Triangle(RVVertex(0, 0, 0), RVVertex(-1, -1, 0), RVVertex(0.5f, 0.25f, 0));
+		= make_triangle(RVVertex(0, 0, 0), RVVertex(-1, -1, 0), RVVertex(0.5f, 0.25f, 0));
 	buffer.DrawDot(triangle);
-	EXPECT_EQ(At(buffer, 320, 240), 0x00FF8000u);
-	EXPECT_EQ(At(buffer, 80, 0), 0x00FF8000u);
-	EXPECT_EQ(At(buffer, 440, 300), 0x00FF8000u);
-	EXPECT_EQ(SetPixels(buffer).size(), 3u);
+	EXPECT_EQ(pixel_at(buffer, 320, 240), 0x00FF8000u);
+	EXPECT_EQ(pixel_at(buffer, 80, 0), 0x00FF8000u);
+	EXPECT_EQ(pixel_at(buffer, 440, 300), 0x00FF8000u);
+	EXPECT_EQ(set_pixels(buffer).size(), 3u);
 }
 
 
@@ -197,13 +197,13 @@ TEST(RenderBuffer, DrawsAPointAsAnOffsetFromTheCentreWhateverTheScale)
 	for (float scale : {240.0f, 1.0f, 7.5f}) {
 		RVBuffer buffer(BRect(0, 0, 639, 479), scale);
 		buffer.DrawDot(10, -5, 7, kOrange);
-		EXPECT_EQ(SetPixels(buffer), (PixelSet{{330, 235}})) << scale;
+		EXPECT_EQ(set_pixels(buffer), (PixelSet{{330, 235}})) << scale;
 		buffer.Clear();
 		buffer.DrawDot(-321.5f, 0, 0, kOrange);
 		buffer.DrawDot(kNaN, 0, 0, kOrange);
 		buffer.DrawDot(0, 1e20f, 0, kOrange);
 		buffer.DrawDot(320, 0, 0, kOrange);
-		EXPECT_TRUE(SetPixels(buffer).empty());
+		EXPECT_TRUE(set_pixels(buffer).empty());
 	}
 }
 
@@ -230,10 +230,10 @@ TEST(RenderBuffer, DrawsLinesUpToButNotIncludingTheEndPoint)
 			<< "(" << c.x0 << ", " << c.y0 << ") to (" << c.x1 << ", " << c.y1 << ")");
 		buffer.Clear();
 		buffer.Line(c.x0, c.y0, c.x1, c.y1, kOrange);
-		EXPECT_EQ(SetPixels(buffer), PixelSet(c.pixels.begin(), c.pixels.end()));
+		EXPECT_EQ(set_pixels(buffer), PixelSet(c.pixels.begin(), c.pixels.end()));
 		// The walk that the long-line test compares with plots the same
 		// pixels in this order (after the start pixel, which it plots twice).
-		std::vector<Pixel> walked = WalkedLine(c.x0, c.y0, c.x1, c.y1);
+		std::vector<Pixel> walked = walked_line(c.x0, c.y0, c.x1, c.y1);
 		if (walked.size() > 1)
 			walked.erase(walked.begin());
 		std::vector<Pixel> inside;
@@ -260,7 +260,7 @@ TEST(RenderBuffer, DrawsLongAndOffScreenLinesLikeTheFullWalkClipped)
 		const int y1 = range(random);
 		buffer.Clear();
 		buffer.Line(x0, y0, x1, y1, kOrange);
-		ASSERT_EQ(SetPixels(buffer), Clipped(WalkedLine(x0, y0, x1, y1), 48, 36))
+		ASSERT_EQ(set_pixels(buffer), clipped_line(walked_line(x0, y0, x1, y1), 48, 36))
 			<< "(" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")";
 	}
 }
@@ -277,7 +277,7 @@ TEST(RenderBuffer, EndsLinesAcrossTheWhole32BitRangeAndDrawsOnlyInside)
 	PixelSet row;
 	for (int column = 0; column < 10; column++)
 		row.insert({column, 5});
-	EXPECT_EQ(SetPixels(buffer), row);
+	EXPECT_EQ(set_pixels(buffer), row);
 
 	buffer.Clear();
 	buffer.Line(INT_MAX, INT_MAX, INT_MIN, INT_MIN, kOrange);
@@ -288,7 +288,7 @@ TEST(RenderBuffer, EndsLinesAcrossTheWhole32BitRangeAndDrawsOnlyInside)
 		expected.insert({k, k});
 		expected.insert({3, k});
 	}
-	for (const Pixel& p : SetPixels(buffer))
+	for (const Pixel& p : set_pixels(buffer))
 		expected.erase(p);
 	EXPECT_TRUE(expected.empty()) << expected.size() << " pixels of the diagonal and column 3";
 }
@@ -301,7 +301,7 @@ TEST(RenderBuffer, ReportsAnAbsoluteDifferenceThatDoesNotFitAndDrawsOn)
 	// x difference -2^31, rows driving in 32 bits.
 	buffer.Line(0, 2, INT_MIN, 3, kOrange);
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "jongen daar klop gene klood van abs\n");
-	EXPECT_EQ(At(buffer, 0, 2), 0x00FF8000u);
+	EXPECT_EQ(pixel_at(buffer, 0, 2), 0x00FF8000u);
 
 	// Where columns drive (a y difference of -2^31 is no longer than an x
 	// difference of 0 in 32 bits), the check is not made.
@@ -318,17 +318,17 @@ TEST(RenderBuffer, WiresATriangleAsThreeLinesWithoutTheLastCorner)
 {
 	RVBuffer buffer(BRect(0, 0, 100, 100), 50);
 	RVTriangle triangle
-		= Triangle(RVVertex(-0.5f, -0.5f, 0), RVVertex(0.5f, -0.5f, 0), RVVertex(0, 0.5f, 0));
+		= make_triangle(RVVertex(-0.5f, -0.5f, 0), RVVertex(0.5f, -0.5f, 0), RVVertex(0, 0.5f, 0));
 	buffer.DrawWire(triangle);
 
-	PixelSet expected = Clipped(WalkedLine(25, 25, 75, 25), 101, 101);
-	expected.merge(Clipped(WalkedLine(75, 25, 50, 75), 101, 101));
-	expected.merge(Clipped(WalkedLine(25, 25, 50, 75), 101, 101));
-	EXPECT_EQ(SetPixels(buffer), expected);
-	EXPECT_EQ(At(buffer, 50, 75), 0u);
-	EXPECT_EQ(At(buffer, 25, 25), 0x00FF8000u);
-	EXPECT_EQ(At(buffer, 75, 25), 0x00FF8000u);
-	EXPECT_EQ(At(buffer, 74, 25), 0x00FF8000u);
+	PixelSet expected = clipped_line(walked_line(25, 25, 75, 25), 101, 101);
+	expected.merge(clipped_line(walked_line(75, 25, 50, 75), 101, 101));
+	expected.merge(clipped_line(walked_line(25, 25, 50, 75), 101, 101));
+	EXPECT_EQ(set_pixels(buffer), expected);
+	EXPECT_EQ(pixel_at(buffer, 50, 75), 0u);
+	EXPECT_EQ(pixel_at(buffer, 25, 25), 0x00FF8000u);
+	EXPECT_EQ(pixel_at(buffer, 75, 25), 0x00FF8000u);
+	EXPECT_EQ(pixel_at(buffer, 74, 25), 0x00FF8000u);
 }
 
 
@@ -336,23 +336,23 @@ TEST(RenderBuffer, WiresOnlyTheEdgesWhoseCornersHaveAPixelPosition)
 {
 	RVBuffer buffer(BRect(0, 0, 100, 100), 50);
 	RVTriangle triangle
-		= Triangle(RVVertex(-0.5f, -0.5f, 0), RVVertex(0.5f, -0.5f, 0), RVVertex(kNaN, 0.5f, 0));
+		= make_triangle(RVVertex(-0.5f, -0.5f, 0), RVVertex(0.5f, -0.5f, 0), RVVertex(kNaN, 0.5f, 0));
 	buffer.DrawWire(triangle);
-	EXPECT_EQ(SetPixels(buffer), Clipped(WalkedLine(25, 25, 75, 25), 101, 101));
+	EXPECT_EQ(set_pixels(buffer), clipped_line(walked_line(25, 25, 75, 25), 101, 101));
 
 	buffer.Clear();
 	triangle.vertex[2] = RVVertex(0, 1e9f, 0);
 	buffer.DrawWire(triangle);
-	EXPECT_EQ(SetPixels(buffer), Clipped(WalkedLine(25, 25, 75, 25), 101, 101));
+	EXPECT_EQ(set_pixels(buffer), clipped_line(walked_line(25, 25, 75, 25), 101, 101));
 }
 
 
 TEST(RenderBuffer, DrawGourandDrawsNothing)
 {
 	RVBuffer buffer(BRect(0, 0, 9, 9), 1);
-	RVTriangle triangle = Triangle(RVVertex(0, 0, 0), RVVertex(4, 0, 0), RVVertex(0, 4, 0));
+	RVTriangle triangle = make_triangle(RVVertex(0, 0, 0), RVVertex(4, 0, 0), RVVertex(0, 4, 0));
 	buffer.DrawGourand(triangle);
-	EXPECT_TRUE(SetPixels(buffer).empty());
+	EXPECT_TRUE(set_pixels(buffer).empty());
 	EXPECT_EQ(buffer.drawingView, nullptr);
 }
 
@@ -362,7 +362,7 @@ TEST(RenderBuffer, ClearsTheFirstWidthTimesHeightWords)
 	RVBuffer buffer(BRect(0, 0, 9, 9), 1);
 	std::memset(buffer.Bits(), 0xff, buffer.BitsLength());
 	buffer.Clear();
-	EXPECT_TRUE(SetPixels(buffer).empty());
+	EXPECT_TRUE(set_pixels(buffer).empty());
 
 	// 9 x 9 words of a 10 x 10 bitmap: the tail stays.
 	RVBuffer plain(BRect(0, 0, 9, 9));
@@ -400,7 +400,7 @@ TEST(RenderBuffer, WritesNothingWhenThePlatformMadeNoBitmap)
 		EXPECT_EQ(buffer.pixels, nullptr);
 		buffer.Clear();
 		buffer.DrawDot(0, 0, 0, kOrange);
-		RVTriangle triangle = Triangle(RVVertex(0, 0, 0), RVVertex(4, 0, 0), RVVertex(0, 4, 0));
+		RVTriangle triangle = make_triangle(RVVertex(0, 0, 0), RVVertex(4, 0, 0), RVVertex(0, 4, 0));
 		buffer.DrawDot(triangle);
 		buffer.DrawWire(triangle);
 		buffer.Line(-3, -3, 3, 3, kOrange);

@@ -28,7 +28,7 @@ constexpr rgb_color kWhite = {255, 255, 255, 255};
 
 
 uint32
-At(RVBuffer& buffer, int column, int row)
+pixel_at(RVBuffer& buffer, int column, int row)
 {
 	return static_cast<uint32*>(buffer.Bits())[row * (buffer.BytesPerRow() / 4) + column];
 }
@@ -37,7 +37,7 @@ At(RVBuffer& buffer, int column, int row)
 // A triangle over the centre of a 640 x 480 buffer of scale 240, with the
 // given normal in place of the computed one.
 RVTriangle
-CentreTriangle(rgb_color color, RVVertex normal)
+centre_triangle(rgb_color color, RVVertex normal)
 {
 	RVTriangle triangle(RVVertex(-0.5f, -0.5f, 0), RVVertex(0.5f, -0.5f, 0),
 		RVVertex(0, 0.5f, 0), color);
@@ -80,11 +80,11 @@ TEST(RenderFlat, ShadesTheColourByTheNormalsAngleToTheLight)
 		SCOPED_TRACE(testing::Message() << c.normal.x << ", " << c.normal.y << ", " << c.normal.z
 										<< " colour " << int(c.color.red));
 		buffer.Clear();
-		RVTriangle triangle = CentreTriangle(c.color, c.normal);
+		RVTriangle triangle = centre_triangle(c.color, c.normal);
 		buffer.DrawFlat(triangle);
 		ASSERT_NE(buffer.drawingView, nullptr);
 		EXPECT_EQ(buffer.drawingView->HighColor(), c.shaded);
-		EXPECT_EQ(At(buffer, 320, 240), pixel_word(c.shaded));
+		EXPECT_EQ(pixel_at(buffer, 320, 240), pixel_word(c.shaded));
 		buffer.MakeReady();
 	}
 }
@@ -95,7 +95,7 @@ TEST(RenderFlat, KeepsTheLowEightBitsOfAShadeOutsideZeroToOne)
 	// A normal longer than 1 gives a negative shade: 1 - |w| / 1.5 with
 	// |w| = 2 sin(angle). The channel keeps trunc(shade x value) mod 256.
 	RVBuffer buffer(BRect(0, 0, 639, 479), 240);
-	RVTriangle triangle = CentreTriangle(kWhite, RVVertex(0, 0, -4));
+	RVTriangle triangle = centre_triangle(kWhite, RVVertex(0, 0, -4));
 	buffer.DrawFlat(triangle);
 	RVVertex light;
 	light.Normalize(RVVertex(1.5f, 0.5f, -2.0f));
@@ -133,7 +133,7 @@ TEST(RenderFlat, FillsTheUnroundedProjectionOfTheCorners)
 			const bool inside = expected->Covers(column, row);
 			covered += inside;
 			differences += inside != truncated->Covers(column, row);
-			ASSERT_EQ(At(buffer, column, row), inside ? 0x00FFFFFFu : 0u)
+			ASSERT_EQ(pixel_at(buffer, column, row), inside ? 0x00FFFFFFu : 0u)
 				<< column << ", " << row;
 		}
 	}
@@ -145,7 +145,7 @@ TEST(RenderFlat, FillsTheUnroundedProjectionOfTheCorners)
 TEST(RenderFlat, MakesOneLockedDrawingViewPerFrameAndDropsItInMakeReady)
 {
 	RVBuffer buffer(BRect(0, 0, 639, 479), 240);
-	RVTriangle triangle = CentreTriangle(kWhite, RVVertex(0, 0, -1));
+	RVTriangle triangle = centre_triangle(kWhite, RVVertex(0, 0, -1));
 	const RVTriangle before = triangle;
 
 	// A frame without flat triangles.
@@ -189,7 +189,7 @@ TEST(RenderFlat, MakesOneLockedDrawingViewPerFrameAndDropsItInMakeReady)
 		EXPECT_EQ(BitmapPrivate::LockCount(buffer), 0);
 		EXPECT_EQ(BitmapPrivate::SyncCount(buffer), frame + 1);
 		// What was drawn stays.
-		EXPECT_EQ(At(buffer, 320, 240), 0x00959595u);
+		EXPECT_EQ(pixel_at(buffer, 320, 240), 0x00959595u);
 	}
 
 	// The triangle is read, not changed.
@@ -201,7 +201,7 @@ TEST(RenderFlat, BufferDestroyedInTheMiddleOfAFrameReleasesItsView)
 {
 	// Left to the leak checker of the sanitizer build.
 	auto buffer = std::make_unique<RVBuffer>(BRect(0, 0, 63, 47), 20);
-	RVTriangle triangle = CentreTriangle(kWhite, RVVertex(0, 0, -1));
+	RVTriangle triangle = centre_triangle(kWhite, RVVertex(0, 0, -1));
 	buffer->DrawFlat(triangle);
 	ASSERT_NE(buffer->drawingView, nullptr);
 	buffer.reset();

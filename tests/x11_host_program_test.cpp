@@ -32,7 +32,7 @@ const std::string kOrderSaver = ZZ_BINARY_DIR "/tests/modules/host_order_saver";
 
 // Whether the pixels are one whole frame of the test saver.
 testing::AssertionResult
-IsFakeFrame(const std::vector<uint32_t>& pixels, int width, int height)
+is_fake_frame(const std::vector<uint32_t>& pixels, int width, int height)
 {
 	if (pixels.size() != size_t(width) * size_t(height))
 		return testing::AssertionFailure() << "read " << pixels.size() << " pixels";
@@ -69,11 +69,11 @@ TEST_F(X11HostProgram, DrawsIntoTheGivenWindowStartsOverWhenItIsResizedAndEndsWh
 
 	// Frame 1 is drawn only after frame 0 is on the screen.
 	ASSERT_TRUE(host.WaitForOutput("draw 1 61x37\n")) << host.Wait().err;
-	EXPECT_TRUE(IsFakeFrame(fDisplay.Pixels(window, 61, 37), 61, 37));
+	EXPECT_TRUE(is_fake_frame(fDisplay.Pixels(window, 61, 37), 61, 37));
 
 	fDisplay.Resize(window, 90, 20);
 	ASSERT_TRUE(host.WaitForOutput("draw 0 90x20\ndraw 1 90x20\n")) << host.Wait().err;
-	EXPECT_TRUE(IsFakeFrame(fDisplay.Pixels(window, 90, 20), 90, 20));
+	EXPECT_TRUE(is_fake_frame(fDisplay.Pixels(window, 90, 20), 90, 20));
 
 	fDisplay.Destroy(window);
 	const test::ProcessResult result = host.Wait();
@@ -127,7 +127,7 @@ TEST_F(X11HostProgram, WindowIdWinsOverRootAndXScreenSaverWindowIsTheRoot)
 		EXPECT_EQ(result.exitStatus, 0) << result.err;
 		const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
 		EXPECT_NE(result.out.find("start " + size), std::string::npos) << result.out;
-		EXPECT_TRUE(IsFakeFrame(fDisplay.Pixels(c.window, c.width, c.height), c.width,
+		EXPECT_TRUE(is_fake_frame(fDisplay.Pixels(c.window, c.width, c.height), c.width,
 			c.height))
 			<< c.arguments[0];
 	}
@@ -193,7 +193,7 @@ TEST_F(X11HostProgram, OwnWindowEndsOnEscapeQAndItsCloseBox)
 		ASSERT_TRUE(host.WaitForOutput("draw 1 200x150\n")) << host.Wait().err;
 		const Window window = fDisplay.FindWindow("ZIDoziziZivaz");
 		ASSERT_NE(window, Window(None));
-		EXPECT_TRUE(IsFakeFrame(fDisplay.Pixels(window, 200, 150), 200, 150));
+		EXPECT_TRUE(is_fake_frame(fDisplay.Pixels(window, 200, 150), 200, 150));
 
 		if (ending == kCloseBox)
 			fDisplay.SendDeleteWindow(window);

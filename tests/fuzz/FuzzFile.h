@@ -1,7 +1,7 @@
 // A scratch file for fuzz targets that read from a file: each input is
 // written over it, in a private folder removed when the program ends.
-#ifndef TESTS_FUZZ_FUZZFILE_H
-#define TESTS_FUZZ_FUZZFILE_H
+#ifndef TESTS_FUZZ_FUZZ_FILE_H
+#define TESTS_FUZZ_FUZZ_FILE_H
 
 #include <cstddef>
 #include <cstdint>

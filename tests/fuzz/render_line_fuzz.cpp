@@ -30,7 +30,7 @@ const int64_t kReach = 65536;
 
 // A coordinate anywhere in -65536..65536, or near the buffer.
 int
-Coordinate(const uint8_t* bytes, bool near)
+random_coordinate(const uint8_t* bytes, bool near)
 {
 	if (near)
 		return static_cast<int8_t>(bytes[0]) / 4;
@@ -42,7 +42,7 @@ Coordinate(const uint8_t* bytes, bool near)
 
 // The words the line sets within the buffer.
 void
-Walk(int64_t x0, int64_t y0, int64_t x1, int64_t y1, std::vector<bool>& set, int64_t width,
+walk_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, std::vector<bool>& set, int64_t width,
 	int64_t height)
 {
 	reference::WalkLine(x0, y0, x1, y1, [&](int64_t x, int64_t y) {
@@ -68,7 +68,7 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	const rgb_color colour = {bytes[3], bytes[4], bytes[5], 255};
 	int end[4];
 	for (int n = 0; n < 4; n++)
-		end[n] = Coordinate(bytes + 6 + 4 * n, (bytes[2] >> (n + 1)) & 1);
+		end[n] = random_coordinate(bytes + 6 + 4 * n, (bytes[2] >> (n + 1)) & 1);
 
 	// Without a scale the buffer draws one column and one row fewer than it has.
 	const BRect bounds(0, 0, columns - 1, rows - 1);
@@ -86,7 +86,7 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	buffer.Line(end[0], end[1], end[2], end[3], colour);
 
 	std::vector<bool> set(static_cast<size_t>(width > 0 && height > 0 ? width * height : 0));
-	Walk(end[0], end[1], end[2], end[3], set, width, height);
+	walk_line(end[0], end[1], end[2], end[3], set, width, height);
 	for (int32 j = 0; j < rows; j++) {
 		for (int32 i = 0; i < columns; i++) {
 			const bool drawn = i < width && j < height && set[j * width + i];

@@ -1,7 +1,7 @@
 // A stand-in for xdg-email placed first on PATH: every start records its
 // arguments, so that tests see exactly what a mail launch ran.
-#ifndef ZZ_TESTS_MAIL_STAND_IN_H
-#define ZZ_TESTS_MAIL_STAND_IN_H
+#ifndef TESTS_SUPPORT_MAIL_STAND_IN_H
+#define TESTS_SUPPORT_MAIL_STAND_IN_H
 
 #include <filesystem>
 #include <string>

@@ -1,7 +1,7 @@
 // An X server of a test's own, for what would disturb the shared one (a
 // server that goes away under its clients).
-#ifndef ZIDOZIZIVAZ_TESTS_X11_PRIVATE_SERVER_H
-#define ZIDOZIZIVAZ_TESTS_X11_PRIVATE_SERVER_H
+#ifndef TESTS_SUPPORT_X11_PRIVATE_SERVER_H
+#define TESTS_SUPPORT_X11_PRIVATE_SERVER_H
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // The X server of the X11 tests (the Xvfb of the fixture), and windows that a
 // test makes there and reads back.
-#ifndef ZIDOZIZIVAZ_TESTS_X11_TEST_DISPLAY_H
-#define ZIDOZIZIVAZ_TESTS_X11_TEST_DISPLAY_H
+#ifndef TESTS_SUPPORT_X11_TEST_DISPLAY_H
+#define TESTS_SUPPORT_X11_TEST_DISPLAY_H
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
