@@ -8,12 +8,12 @@
 
 #include <SupportDefs.h>
 
+#include <memory>
+#include <string>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-
-#include <memory>
-#include <string>
 
 class BBitmap;
 

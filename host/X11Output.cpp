@@ -4,10 +4,10 @@
 
 #include <BitmapPrivate.h>
 
+#include <cstdio>
+
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-
-#include <cstdio>
 
 
 using BPrivate::BitmapPrivate;

@@ -7,10 +7,10 @@
 #include "host/FrameTarget.h"
 #include "host/X11Window.h"
 
-#include <X11/Xlib.h>
-
 #include <memory>
 #include <string>
+
+#include <X11/Xlib.h>
 
 
 namespace host {

@@ -3,11 +3,11 @@
 #ifndef HOST_X11_RESOURCES_H
 #define HOST_X11_RESOURCES_H
 
-#include <X11/Xlib.h>
-
 #include <memory>
 #include <string>
 #include <utility>
+
+#include <X11/Xlib.h>
 
 
 namespace host {

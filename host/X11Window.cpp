@@ -2,9 +2,6 @@
 
 #include "host/CommandLine.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -12,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 #include <unistd.h>
 

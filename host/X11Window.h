@@ -12,11 +12,11 @@
 #include <Point.h>
 #include <SupportDefs.h>
 
-#include <X11/Xlib.h>
-
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <X11/Xlib.h>
 
 class BBitmap;
 

@@ -1,11 +1,11 @@
 #include "render/RVBuffer.h"
 
+#include "geometry/RVTriangle.h"
+#include "geometry/RVVertex.h"
+
 #include <InterfaceDefs.h>
 #include <Point.h>
 #include <View.h>
-
-#include "geometry/RVTriangle.h"
-#include "geometry/RVVertex.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,16 +1,16 @@
 #include "saver/ZIDoziziZivaz.h"
 
+#include "render/RVBuffer.h"
+#include "saver/Contact.h"
+#include "saver/EMailStringView.h"
+#include "surface/RVParser.h"
+
 #include <Font.h>
 #include <Message.h>
 #include <Rect.h>
 #include <Slider.h>
 #include <StringView.h>
 #include <View.h>
-
-#include "render/RVBuffer.h"
-#include "saver/Contact.h"
-#include "saver/EMailStringView.h"
-#include "surface/RVParser.h"
 
 
 float f = 0.05f;

@@ -5,6 +5,11 @@
 // Replaces the global operator new, so it stays out of the sanitizer build.
 #include <gtest/gtest.h>
 
+#include "bench/CountingNew.h"
+#include "host/FrameRunner.h"
+#include "host/HeadlessTarget.h"
+#include "saver/ZIDoziziZivaz.h"
+
 #include <Message.h>
 #include <Rect.h>
 #include <ScreenSaver.h>
@@ -12,11 +17,6 @@
 
 #include <memory>
 #include <string>
-
-#include "bench/CountingNew.h"
-#include "host/FrameRunner.h"
-#include "host/HeadlessTarget.h"
-#include "saver/ZIDoziziZivaz.h"
 
 namespace {
 

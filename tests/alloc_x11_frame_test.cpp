@@ -7,17 +7,17 @@
 // GoogleTest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
-#include <Message.h>
-#include <ScreenSaver.h>
-
-#include <memory>
-#include <string>
-
 #include "bench/CountingNew.h"
 #include "host/FrameRunner.h"
 #include "host/X11Output.h"
 #include "saver/ZIDoziziZivaz.h"
 #include "tests/support/x11_display_fixture.h"
+
+#include <Message.h>
+#include <ScreenSaver.h>
+
+#include <memory>
+#include <string>
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The host's command line: what each option sets, and one line for every bad
 // option or value.
+#include <gtest/gtest.h>
+
 #include "host/CommandLine.h"
 #include "host/IntegerText.h"
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

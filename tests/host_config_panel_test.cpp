@@ -1,8 +1,9 @@
 // The settings window's content without a display: the order of the saver's
 // panel hooks (a close saves first), the preview note and the preview's
 // frames, and how pointer and keys reach the views.
-#include "host/ConfigPanel.h"
+#include <gtest/gtest.h>
 
+#include "host/ConfigPanel.h"
 #include "tests/support/host_png.h"
 
 #include <Message.h>
@@ -10,8 +11,6 @@
 #include <Slider.h>
 
 #include <BitmapPrivate.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>

@@ -1,9 +1,9 @@
 // The real saver module through the host, headless: the files of a run and
 // what the pictures show.
+#include <gtest/gtest.h>
+
 #include "tests/support/host_png.h"
 #include "tests/support/host_process.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,11 +3,11 @@
 // a settings file that cannot be used is warned about once (not at all when
 // empty), the run has the module's default detail 5, and the file stays
 // exactly as it was.
+#include <gtest/gtest.h>
+
 #include "geometry/RVTriangle.h"
 #include "tests/support/host_process.h"
 #include "tests/support/test_files.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,8 +1,8 @@
 // The host's owner of a file descriptor: each one it is given is closed once,
 // unless it was handed on.
-#include "host/FileDescriptor.h"
-
 #include <gtest/gtest.h>
+
+#include "host/FileDescriptor.h"
 
 #include <cerrno>
 

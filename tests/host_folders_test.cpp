@@ -1,10 +1,9 @@
 // Making an output or settings folder as mkdir -p does, and saying what was
 // in the way.
-#include "host/Folders.h"
-
-#include "tests/support/test_files.h"
-
 #include <gtest/gtest.h>
+
+#include "host/Folders.h"
+#include "tests/support/test_files.h"
 
 #include <cerrno>
 #include <filesystem>

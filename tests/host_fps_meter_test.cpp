@@ -1,11 +1,11 @@
 // The -fps figures: frames per second over the wall clock, and the load as
 // the share of each tick spent drawing, whether or not the run waits for it;
 // and where the overlay puts them.
+#include <gtest/gtest.h>
+
 #include "host/FpsMeter.h"
 
 #include <BitmapPrivate.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>

@@ -1,10 +1,10 @@
 // The frame runner with a saver and a target of the test's own: the order of
 // the hooks, frame numbers, ticks, loops and resizes.
+#include <gtest/gtest.h>
+
 #include "host/FrameRunner.h"
 #include "host/HeadlessTarget.h"
 #include "host/StopSignal.h"
-
-#include <gtest/gtest.h>
 
 #include <Bitmap.h>
 #include <ScreenSaver.h>

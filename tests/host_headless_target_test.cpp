@@ -1,10 +1,9 @@
 // The headless target: a frame smaller than the target goes into a black
 // frame of the target's size, where it was placed.
-#include "host/HeadlessTarget.h"
-
-#include "tests/support/host_png.h"
-
 #include <gtest/gtest.h>
+
+#include "host/HeadlessTarget.h"
+#include "tests/support/host_png.h"
 
 #include <Bitmap.h>
 

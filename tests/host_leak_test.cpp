@@ -4,11 +4,11 @@
 // (and so a new frame 0) every 100 frames, and the settings panel opened and
 // closed 20 times on the view tree of the host's settings window; then the
 // saver is deleted and the image unloaded, as the host does at its end.
+#include <gtest/gtest.h>
+
 #include "host/ConfigPanel.h"
 #include "host/FrameRunner.h"
 #include "host/ModuleImage.h"
-
-#include <gtest/gtest.h>
 
 #include <Bitmap.h>
 #include <Message.h>

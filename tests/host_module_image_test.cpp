@@ -2,11 +2,10 @@
 // it and the reason (and the program status 1), a usable one gives its
 // factory, and the image is unloaded when its owner goes. The default module
 // is the one beside the program.
-#include "host/ModuleImage.h"
-
-#include "tests/support/host_process.h"
-
 #include <gtest/gtest.h>
+
+#include "host/ModuleImage.h"
+#include "tests/support/host_process.h"
 
 #include <cstdlib>
 #include <filesystem>

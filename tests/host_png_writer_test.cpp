@@ -1,11 +1,10 @@
 // The PNG files of a headless run: 8-bit RGB that reads back exactly, written
 // at the fastest compression, and one line for a path that cannot be written.
-#include "host/PngWriter.h"
+#include <gtest/gtest.h>
 
+#include "host/PngWriter.h"
 #include "tests/support/host_png.h"
 #include "tests/support/test_files.h"
-
-#include <gtest/gtest.h>
 
 #include <Bitmap.h>
 

@@ -1,9 +1,9 @@
 // The host's options as the program sees them: a bad one is one line and
 // status 2, help and version go to standard output, and text that cannot be
 // written there is an error.
-#include "tests/support/host_process.h"
-
 #include <gtest/gtest.h>
+
+#include "tests/support/host_process.h"
 
 #include <string>
 #include <vector>

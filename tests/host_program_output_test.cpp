@@ -1,11 +1,10 @@
 // The host program's --output: a PNG file of every frame, the frame rate in
 // them only when asked, and the ways such a run fails.
-#include "host/HeadlessTarget.h"
+#include <gtest/gtest.h>
 
+#include "host/HeadlessTarget.h"
 #include "tests/support/host_png.h"
 #include "tests/support/host_process.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>

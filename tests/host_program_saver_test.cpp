@@ -2,9 +2,9 @@
 // is given (delay, detail, the saved settings), the order of its hooks, and
 // the ways its run ends: one line and status 1 for a saver that cannot be set
 // up or started, and a stop signal that stops, deletes and unloads it.
-#include "tests/support/host_process.h"
-
 #include <gtest/gtest.h>
+
+#include "tests/support/host_process.h"
 
 #include <csignal>
 #include <cstdlib>

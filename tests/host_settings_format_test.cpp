@@ -1,8 +1,8 @@
 // The settings file's text: what it reads, what it refuses as a whole, and
 // that what it writes reads back bit for bit.
-#include "host/SettingsFormat.h"
-
 #include <gtest/gtest.h>
+
+#include "host/SettingsFormat.h"
 
 #include <Message.h>
 

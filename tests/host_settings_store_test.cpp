@@ -1,10 +1,9 @@
 // The settings file on disk: reading a missing or damaged one, writing it
 // atomically and durably, and where it is.
-#include "host/SettingsStore.h"
-
-#include "tests/support/test_files.h"
-
 #include <gtest/gtest.h>
+
+#include "host/SettingsStore.h"
+#include "tests/support/test_files.h"
 
 #include <Message.h>
 

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "input/RVFile.h"
 #include "tests/support/test_files.h"
-
-#include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "input/RVFile.h"
-
 #include <gtest/gtest.h>
+
+#include "input/RVFile.h"
 
 #include <bit>
 #include <climits>

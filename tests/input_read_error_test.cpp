@@ -2,10 +2,10 @@
 // reads start to fail part way, as on a failing disk. The failing reads come
 // from this program's own read(), which the C++ library's file buffer calls in
 // place of the C library's.
+#include <gtest/gtest.h>
+
 #include "input/RVFile.h"
 #include "tests/support/test_files.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>

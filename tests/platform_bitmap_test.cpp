@@ -1,11 +1,11 @@
 // BBitmap: sizes, pixel memory, attached views and the lock.
+#include <gtest/gtest.h>
+
 #include <Bitmap.h>
 #include <View.h>
 
 #include <BitmapPrivate.h>
 #include <ViewPrivate.h>
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>

@@ -1,13 +1,13 @@
 // Fonts and DrawString: the system fonts, their metrics, and anti-aliased text
 // that lands in the high colour inside the view and nowhere else.
+#include <gtest/gtest.h>
+
 #include <Bitmap.h>
 #include <Font.h>
 #include <View.h>
 
 #include <BitmapPrivate.h>
 #include <ViewPrivate.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>

@@ -1,6 +1,6 @@
-#include <Message.h>
-
 #include <gtest/gtest.h>
+
+#include <Message.h>
 
 #include <cstring>
 

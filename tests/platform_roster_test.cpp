@@ -1,10 +1,10 @@
 // BRoster::Launch for "text/x-email": what reaches xdg-email, and how
 // awkward addresses stay one percent-encoded argument that no shell reads.
-#include <Roster.h>
+#include <gtest/gtest.h>
 
 #include "tests/support/MailStandIn.h"
 
-#include <gtest/gtest.h>
+#include <Roster.h>
 
 #include <filesystem>
 #include <string>

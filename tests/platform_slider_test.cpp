@@ -1,11 +1,11 @@
 // BSlider: the value inside the range, following the pointer and the arrow
 // keys in whole steps, and the parts it draws.
+#include <gtest/gtest.h>
+
 #include <Bitmap.h>
 #include <Slider.h>
 
 #include <ViewPrivate.h>
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>

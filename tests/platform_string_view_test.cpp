@@ -1,11 +1,11 @@
 // BStringView: its text, drawn in the view's high colour, and its preferred
 // size.
+#include <gtest/gtest.h>
+
 #include <Bitmap.h>
 #include <StringView.h>
 
 #include <ViewPrivate.h>
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // The UTF-8 decoder that the platform's text drawing and the host's settings
 // file share: where well-formed ends, on both sides of every limit.
-#include <Utf8Decoder.h>
-
 #include <gtest/gtest.h>
+
+#include <Utf8Decoder.h>
 
 #include <string>
 #include <string_view>

@@ -1,14 +1,14 @@
 // The view tree when it changes while it is drawn or is asked to become a
 // loop, where a view draws after its tree changed, and drawing with frames and
 // places that no pixel position can hold (NaN, infinities, beyond 32 bits).
+#include <gtest/gtest.h>
+
 #include <Bitmap.h>
 #include <Slider.h>
 #include <View.h>
 
 #include <BitmapPrivate.h>
 #include <ViewPrivate.h>
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>

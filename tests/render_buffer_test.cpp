@@ -1,15 +1,13 @@
 // RVBuffer: sizes, projection, dots, lines, wire frames, Clear and
 // InvalideLambda.
-#include "render/RVBuffer.h"
-
-#include <BitmapPrivate.h>
+#include <gtest/gtest.h>
 
 #include "geometry/RVTriangle.h"
 #include "geometry/RVVertex.h"
-
+#include "render/RVBuffer.h"
 #include "tests/support/reference_line.h"
 
-#include <gtest/gtest.h>
+#include <BitmapPrivate.h>
 
 #include <climits>
 #include <cmath>

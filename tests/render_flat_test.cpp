@@ -1,17 +1,16 @@
 // RVBuffer::DrawFlat and MakeReady: the shade, the filled corners and the
 // drawing view's life over frames.
+#include <gtest/gtest.h>
+
+#include "geometry/RVTriangle.h"
+#include "geometry/RVVertex.h"
 #include "render/RVBuffer.h"
+#include "tests/support/reference_filler.h"
 
 #include <View.h>
 
 #include <BitmapPrivate.h>
 #include <ViewPrivate.h>
-
-#include "geometry/RVTriangle.h"
-#include "geometry/RVVertex.h"
-#include "tests/support/reference_filler.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>

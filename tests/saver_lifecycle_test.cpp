@@ -1,6 +1,10 @@
 // The saver's life: settings, start, the first frame's buffer and surface, and
 // the amplitude that steps from frame to frame.
+#include <gtest/gtest.h>
+
+#include "render/RVBuffer.h"
 #include "saver/ZIDoziziZivaz.h"
+#include "surface/RVParser.h"
 
 #include <Bitmap.h>
 #include <Message.h>
@@ -10,14 +14,9 @@
 #include <BitmapPresenter.h>
 #include <ViewPrivate.h>
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
-
-#include "render/RVBuffer.h"
-#include "surface/RVParser.h"
 
 
 using BPrivate::ViewPrivate;

@@ -1,18 +1,17 @@
 // The saver's settings panel: the five widgets StartConfig builds, the round
 // trip of the detail through StopConfig and SaveState, the contact label's
 // mail launch, and RVSlider.
+#include <gtest/gtest.h>
+
+#include "saver/Contact.h"
 #include "saver/EMailStringView.h"
 #include "saver/RVSlider.h"
 #include "saver/ZIDoziziZivaz.h"
-
-#include "saver/Contact.h"
 #include "tests/support/MailStandIn.h"
 
 #include <Message.h>
 #include <Slider.h>
 #include <StringView.h>
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>

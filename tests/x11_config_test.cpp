@@ -1,24 +1,19 @@
 // The host's settings window end to end: the real window under Xvfb, driven
 // with xdotool, and the --config --screenshot picture; and the window's own
 // loop with a saver of the test's.
+#include <gtest/gtest.h>
+
 #include "host/ConfigPanel.h"
 #include "host/ConfigWindow.h"
 #include "host/SettingsStore.h"
-
 #include "tests/support/host_png.h"
 #include "tests/support/host_process.h"
+#include "tests/support/test_files.h"
+#include "tests/support/x11_private_server.h"
 
 #include <Message.h>
 #include <ScreenSaver.h>
 #include <Slider.h>
-
-#include "tests/support/test_files.h"
-#include "tests/support/x11_private_server.h"
-
-#include <gtest/gtest.h>
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <unistd.h>
 
 

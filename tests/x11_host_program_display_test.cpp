@@ -8,12 +8,12 @@
 #include "tests/support/x11_private_server.h"
 #include "tests/support/x11_test_display.h"
 
-#include <X11/Xlib.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <X11/Xlib.h>
 
 
 namespace {

@@ -7,8 +7,6 @@
 #include "tests/support/host_process.h"
 #include "tests/support/x11_display_fixture.h"
 
-#include <X11/keysym.h>
-
 #include <csignal>
 #include <cstdint>
 #include <fstream>
@@ -17,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include <X11/keysym.h>
 #include <unistd.h>
 
 

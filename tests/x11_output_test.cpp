@@ -5,19 +5,18 @@
 #include <gtest/gtest.h>
 
 #include "host/X11Output.h"
-#include "tests/support/x11_private_server.h"
 #include "tests/support/x11_display_fixture.h"
+#include "tests/support/x11_private_server.h"
 
 #include <Bitmap.h>
-
-#include <X11/extensions/Xfixes.h>
-#include <X11/keysym.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <X11/extensions/Xfixes.h>
+#include <X11/keysym.h>
 #include <unistd.h>
 
 

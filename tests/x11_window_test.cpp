@@ -11,13 +11,13 @@
 
 #include <Bitmap.h>
 
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
-
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 
 namespace {

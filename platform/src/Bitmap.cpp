@@ -1,5 +1,4 @@
 #include <Bitmap.h>
-
 #include <View.h>
 
 #include <algorithm>

@@ -1,10 +1,9 @@
 // BView::DrawString: anti-aliased glyphs blended over the target bitmap's
 // pixels in the high colour.
-#include <View.h>
+#include "platform/src/FontEngine.h"
 
 #include <Bitmap.h>
-
-#include "platform/src/FontEngine.h"
+#include <View.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,5 @@
-#include <View.h>
-
 #include <Bitmap.h>
+#include <View.h>
 
 #include <BitmapPresenter.h>
 #include <BitmapPrivate.h>

@@ -1,7 +1,6 @@
 // PrintFile on arbitrary files, its output caught instead of printed: it
 // prints exactly the lines that the reader's numbers give, read to the end.
 #include "input/RVFile.h"
-
 #include "tests/fuzz/FuzzFile.h"
 
 #include <cstddef>

@@ -1,7 +1,6 @@
 // The number-file reader on arbitrary files: every read stays within the token
 // buffer, and the end of the file is met after at most one read per token.
 #include "input/RVFile.h"
-
 #include "tests/fuzz/FuzzFile.h"
 
 #include <cstddef>

@@ -3,7 +3,6 @@
 // width and height; every other word keeps its guard value, and
 // AddressSanitizer catches writes beyond the bitmap's memory.
 #include "render/RVBuffer.h"
-
 #include "tests/support/reference_line.h"
 
 #include <GraphicsDefs.h>

@@ -3,9 +3,9 @@
 #ifndef TESTS_SUPPORT_EXACT_VALUES_H
 #define TESTS_SUPPORT_EXACT_VALUES_H
 
-#include "geometry/RVVertex.h"
-
 #include <gtest/gtest.h>
+
+#include "geometry/RVVertex.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,13 +1,12 @@
 #include "tests/support/x11_test_display.h"
 
-#include <X11/Xatom.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
+#include <X11/Xatom.h>
 #include <unistd.h>
 
 

@@ -3,12 +3,12 @@
 #ifndef TESTS_SUPPORT_X11_TEST_DISPLAY_H
 #define TESTS_SUPPORT_X11_TEST_DISPLAY_H
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 
 // ":N" from the file named by ZZ_DISPLAY_FILE; empty when there is none.
