@@ -26,8 +26,8 @@ StopSignal::StopSignal()
 	sigaction(SIGINT, &defaultAction, &fOldInt);
 	sigaction(SIGTERM, &defaultAction, &fOldTerm);
 
-	fFd = signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
-	if (fFd < 0) {
+	fFd.Reset(signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK));
+	if (fFd.Get() < 0) {
 		sigaction(SIGINT, &fOldInt, nullptr);
 		sigaction(SIGTERM, &fOldTerm, nullptr);
 		sigprocmask(SIG_SETMASK, &fOldMask, nullptr);
@@ -37,14 +37,14 @@ StopSignal::StopSignal()
 
 StopSignal::~StopSignal()
 {
-	if (fFd < 0)
+	if (fFd.Get() < 0)
 		return;
 	// A stop that was asked for has been served: consume it, so that
 	// unblocking does not let it kill the process on the way out.
 	signalfd_siginfo info;
-	while (read(fFd, &info, sizeof info) == ssize_t(sizeof info)) {
+	while (read(fFd.Get(), &info, sizeof info) == ssize_t(sizeof info)) {
 	}
-	close(fFd);
+	fFd.Close();
 	sigaction(SIGINT, &fOldInt, nullptr);
 	sigaction(SIGTERM, &fOldTerm, nullptr);
 	sigprocmask(SIG_SETMASK, &fOldMask, nullptr);
@@ -54,7 +54,7 @@ StopSignal::~StopSignal()
 bool
 StopSignal::Requested() const
 {
-	return fd_readable(fFd);
+	return fd_readable(fFd.Get());
 }
 
 }	// namespace host

@@ -3,6 +3,8 @@
 #ifndef HOST_STOP_SIGNAL_H
 #define HOST_STOP_SIGNAL_H
 
+#include "host/FileDescriptor.h"
+
 #include <signal.h>
 
 
@@ -29,12 +31,12 @@ public:
 
 	// Readable once SIGINT or SIGTERM has arrived; -1 if the signalfd could
 	// not be made (the signals then keep their ordinary effect).
-	int Fd() const { return fFd; }
+	int Fd() const { return fFd.Get(); }
 	// Whether a stop was asked for (the signal is left pending).
 	bool Requested() const;
 
 private:
-	int fFd = -1;
+	FileDescriptor fFd;
 	sigset_t fOldMask;
 	struct sigaction fOldInt;
 	struct sigaction fOldTerm;
