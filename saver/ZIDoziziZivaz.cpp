@@ -26,6 +26,16 @@ instantiate_screen_saver(BMessage* message, image_id id)
 }
 
 
+void
+StepAmplitude(float& amplitude, float& step)
+{
+	// The turn is decided on the amplitude the previous frame drew.
+	if (amplitude >= 1.0f || double(amplitude) <= 0.01)
+		step = -step;
+	amplitude = amplitude + step;
+}
+
+
 ZIDoziziZivaz::ZIDoziziZivaz(BMessage* archive, image_id id)
 	:
 	BScreenSaver(archive, id),
@@ -69,10 +79,7 @@ ZIDoziziZivaz::Draw(BView* view, int32 frame)
 
 	buffer->Clear();
 
-	// The turn is decided on the amplitude the previous frame drew.
-	if (f >= 1.0f || double(f) <= 0.01)
-		dx = -dx;
-	f = f + dx;
+	StepAmplitude(f, dx);
 
 	Set(surface, f);
 	surface->Roteer(-15, 10, 0);

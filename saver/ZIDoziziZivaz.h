@@ -47,6 +47,10 @@ private:
 extern float f;
 extern float dx;
 
+// One frame's step of an amplitude and its step, as Draw takes it for f and
+// dx: the step turns at 1 and at 0.01, then is added.
+void StepAmplitude(float& amplitude, float& step);
+
 extern "C" {
 BScreenSaver* instantiate_screen_saver(BMessage* message, image_id id);
 extern int32 saverVersionID;
