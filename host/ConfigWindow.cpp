@@ -152,8 +152,12 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 	// segment.
 	spec.sharedMemory = false;
 	const std::unique_ptr<X11Window> window = X11Window::Open(spec, error);
-	if (window == nullptr)
+	if (window == nullptr) {
+		// This window has always said "the display D ..." of its display.
+		if (error.starts_with("display "))
+			error = "the " + error;
 		return false;
+	}
 	if (window->Sync() != X11Window::kOpen) {
 		error = std::string("the display ") + DisplayString(window->XDisplay())
 			+ " refused the settings window";

@@ -17,7 +17,9 @@ fd_readable(int fd)
 	do
 		ready = poll(&entry, 1, 0);
 	while (ready < 0 && errno == EINTR);
-	return ready > 0 && (entry.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+	// A descriptor that hung up, failed or was closed stops as well: no stop
+	// could come through it any more, and polling it would never wait.
+	return ready > 0 && (entry.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 }	// namespace host

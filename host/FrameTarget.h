@@ -87,7 +87,8 @@ public:
 };
 
 
-// True when `fd` (>= 0) can be read now; false for -1.
+// True when `fd` (>= 0) can be read now, or hung up, failed or is not open;
+// false for -1.
 bool fd_readable(int fd);
 
 }	// namespace host

@@ -4,7 +4,6 @@
 
 #include <BitmapPrivate.h>
 
-#include <cstdio>
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -14,19 +13,6 @@ using BPrivate::BitmapPrivate;
 
 
 namespace host {
-
-namespace {
-
-std::string
-window_text(unsigned long id)
-{
-	char text[32];
-	std::snprintf(text, sizeof(text), "0x%lx", id);
-	return text;
-}
-
-}	// namespace
-
 
 X11Output::X11Output(std::unique_ptr<X11Window> window)
 	:

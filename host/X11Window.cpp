@@ -26,15 +26,6 @@ constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | ButtonMoti
 constexpr long kForeignEvents = StructureNotifyMask | ExposureMask;
 
 
-std::string
-window_text(unsigned long id)
-{
-	char text[32];
-	std::snprintf(text, sizeof(text), "0x%lx", id);
-	return text;
-}
-
-
 int
 pixel_position(float coordinate)
 {
@@ -44,6 +35,15 @@ pixel_position(float coordinate)
 }
 
 }	// namespace
+
+
+std::string
+window_text(unsigned long id)
+{
+	char text[32];
+	std::snprintf(text, sizeof(text), "0x%lx", id);
+	return text;
+}
 
 
 X11Window::X11Window(DisplayPointer display, int scale)
@@ -348,7 +348,7 @@ X11Window::_WaitOnce(const Clock::time_point* deadline)
 			+ std::strerror(errno));
 		return;
 	}
-	if (count == 2 && (descriptors[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0
+	if (count == 2 && (descriptors[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0
 		&& fEnd == kOpen)
 		fEnd = kStopped;
 	_HandleQueued();

@@ -171,6 +171,9 @@ private:
 	bool fWoken = false;
 };
 
+// A window id as messages write it: 0x and hex digits.
+std::string window_text(unsigned long id);
+
 }	// namespace host
 
 #endif

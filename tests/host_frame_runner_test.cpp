@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/FrameRunner.h"
+#include "host/FrameTarget.h"
 #include "host/HeadlessTarget.h"
 #include "host/StopSignal.h"
 
@@ -394,4 +395,22 @@ TEST(HostFrameRunner, StopSignalEndsARunThatHasNoEnd)
 	EXPECT_EQ(log.back(), "stop");
 	EXPECT_TRUE(stop.Requested());
 	// The destructor takes the served signal, so the test goes on.
+}
+
+
+TEST(HostFrameRunner, AStopDescriptorStopsWhenReadableHungUpOrNotOpen)
+{
+	int ends[2];
+	ASSERT_EQ(pipe(ends), 0);
+	EXPECT_FALSE(host::fd_readable(-1));
+	EXPECT_FALSE(host::fd_readable(ends[0]));
+	ASSERT_EQ(write(ends[1], "x", 1), 1);
+	EXPECT_TRUE(host::fd_readable(ends[0]));
+	char byte;
+	ASSERT_EQ(read(ends[0], &byte, 1), 1);
+	// Nothing can come through it any more: a wait on it must not go on.
+	close(ends[1]);
+	EXPECT_TRUE(host::fd_readable(ends[0]));
+	close(ends[0]);
+	EXPECT_TRUE(host::fd_readable(ends[0]));
 }
