@@ -67,7 +67,7 @@ AllocateOrThrow(std::size_t size, std::size_t alignment)
 	return memory;
 }
 
-}	// namespace counting_new
+} // namespace counting_new
 
 
 void*

@@ -61,8 +61,7 @@ const int kSampleFrame = 10;
 class Amplitude
 {
 public:
-	float
-	Next()
+	float Next()
 	{
 		if (fF >= 1.0f || (double)fF <= 0.01)
 			fDx = -fDx;
@@ -80,16 +79,14 @@ private:
 // flat mode drawing into it.
 struct Scene
 {
-	Scene(Size size, int detail)
-		:
+	Scene(Size size, int detail) :
 		buffer(BRect(0, 0, size.width - 1, size.height - 1), (float)((size.height - 1) / 2)),
 		surface("", &buffer, 2)
 	{
 		Create(&surface, detail);
 	}
 
-	void
-	Prepare(float amplitude)
+	void Prepare(float amplitude)
 	{
 		buffer.Clear();
 		Set(&surface, amplitude);
@@ -129,9 +126,9 @@ FrameTriangles(const Scene& scene)
 		flat.color.green = (uint8)(int)(shade * triangle.color.green);
 		flat.color.blue = (uint8)(int)(shade * triangle.color.blue);
 		for (int k = 0; k < 3; k++) {
-			flat.corner[k] = BPoint(
-				(float)((double)buffer.scale * triangle.vertex[k].x + buffer.width / 2),
-				(float)((double)buffer.scale * triangle.vertex[k].y + buffer.height / 2));
+			flat.corner[k]
+				= BPoint((float)((double)buffer.scale * triangle.vertex[k].x + buffer.width / 2),
+					(float)((double)buffer.scale * triangle.vertex[k].y + buffer.height / 2));
 		}
 		result.push_back(flat);
 	}
@@ -143,8 +140,8 @@ FrameTriangles(const Scene& scene)
 // by the filler's pixel rule tested at every pixel centre of each
 // triangle's box, and marks them in `mask`.
 int64
-CountCovered(const std::vector<FlatTriangle>& triangles, int width, int height,
-	std::vector<uint8>& mask)
+CountCovered(
+	const std::vector<FlatTriangle>& triangles, int width, int height, std::vector<uint8>& mask)
 {
 	mask.assign((size_t)width * height, 0);
 	int64 written = 0;
@@ -223,11 +220,7 @@ GridExponents(int detail)
 // One size and detail, made once and shared by the benchmarks of that case.
 struct Case
 {
-	Case(Size size, int detail)
-		:
-		size(size),
-		detail(detail),
-		scene(size, detail)
+	Case(Size size, int detail) : size(size), detail(detail), scene(size, detail)
 	{
 		Amplitude amplitude;
 		float sample = 0;
@@ -247,8 +240,10 @@ struct Case
 		for (size_t i = 0; i < mask.size(); i++)
 			differ += (bits[i] != 0) != (mask[i] != 0);
 		if (differ != 0) {
-			fprintf(stderr, "warning: %dx%d detail %d: the pixel count and the filler "
-				"disagree at %zu pixels\n", size.width, size.height, detail, differ);
+			fprintf(stderr,
+				"warning: %dx%d detail %d: the pixel count and the filler "
+				"disagree at %zu pixels\n",
+				size.width, size.height, detail, differ);
 		}
 		exponents = GridExponents(detail);
 	}

@@ -18,8 +18,8 @@ CosSin(float degrees, float& cosine, float& sine)
 
 
 void
-Fill(float (&m)[3][3], float m00, float m01, float m02, float m10, float m11, float m12,
-	float m20, float m21, float m22)
+Fill(float (&m)[3][3], float m00, float m01, float m02, float m10, float m11, float m12, float m20,
+	float m21, float m22)
 {
 	m[0][0] = m00;
 	m[0][1] = m01;

@@ -3,9 +3,8 @@
 #include "geometry/RVMatrix.h"
 
 
-RVTriangle::RVTriangle(const RVVertex& c0, const RVVertex& c1, const RVVertex& c2,
-	rgb_color color)
-	:
+RVTriangle::RVTriangle(
+	const RVVertex& c0, const RVVertex& c1, const RVVertex& c2, rgb_color color) :
 	vertex{c0, c1, c2},
 	spare(0),
 	color(color)

@@ -9,20 +9,12 @@
 // values do not depend on the compiler's choice of float instructions.
 
 
-RVVertex::RVVertex()
-	:
-	x(0),
-	y(0),
-	z(0)
+RVVertex::RVVertex() : x(0), y(0), z(0)
 {
 }
 
 
-RVVertex::RVVertex(float x, float y, float z)
-	:
-	x(x),
-	y(y),
-	z(z)
+RVVertex::RVVertex(float x, float y, float z) : x(x), y(y), z(z)
 {
 }
 
@@ -120,7 +112,7 @@ RVVertex::operator*(const RVMatrix& matrix)
 RVVertex&
 RVVertex::operator*=(const RVMatrix& matrix)
 {
-	const float (&m)[3][3] = matrix.m;
+	const float(&m)[3][3] = matrix.m;
 	const double oldX = x;
 	const double oldY = y;
 	const double oldZ = z;

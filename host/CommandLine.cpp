@@ -27,11 +27,11 @@ typedef void (*FlagSetter)(Options& options);
 
 struct OptionEntry
 {
-	const char* name;			// without dashes
-	const char* valueName;		// null for a flag
+	const char* name; // without dashes
+	const char* valueName; // null for a flag
 	ValueReader readValue;
 	FlagSetter setFlag;
-	const char* help;			// the default is named at the end
+	const char* help; // the default is named at the end
 };
 
 
@@ -211,7 +211,7 @@ check_combination(const Options& options, std::string& error)
 	return false;
 }
 
-}	// namespace
+} // namespace
 
 
 bool
@@ -228,8 +228,7 @@ parse_window_id(std::string_view text, uint32& id)
 	if (!digit)
 		return false;
 	uint32 value;
-	const auto [end, result]
-		= std::from_chars(text.data(), text.data() + text.size(), value, base);
+	const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), value, base);
 	if (result != std::errc() || end != text.data() + text.size() || value == 0)
 		return false;
 	id = value;
@@ -238,8 +237,7 @@ parse_window_id(std::string_view text, uint32& id)
 
 
 bool
-parse_command_line(std::span<const char* const> arguments, Options& options,
-	std::string& error)
+parse_command_line(std::span<const char* const> arguments, Options& options, std::string& error)
 {
 	for (size_t index = 0; index < arguments.size(); index++) {
 		const std::string_view argument = arguments[index];
@@ -257,8 +255,8 @@ parse_command_line(std::span<const char* const> arguments, Options& options,
 			name = name.substr(0, equals);
 		}
 		const OptionEntry* entry = find_option(name);
-		const std::string shown(argument.substr(0, argument.size()
-			- (inlineValue ? inlineValue->size() + 1 : 0)));
+		const std::string shown(
+			argument.substr(0, argument.size() - (inlineValue ? inlineValue->size() + 1 : 0)));
 		if (entry == nullptr) {
 			error = "unknown option " + shown + " (see --help)";
 			return false;
@@ -294,10 +292,11 @@ parse_command_line(std::span<const char* const> arguments, Options& options,
 std::string
 usage_text()
 {
-	std::string text = "Usage: zidozizivaz [OPTION]...\n"
-		"Shows the ZIDoziziZivaz screen saver: in a window of its own, full screen, on the\n"
-		"root window, in a window given by XScreenSaver, or headless.\n"
-		"Every option may be written with one dash or two.\n\n";
+	std::string text
+		= "Usage: zidozizivaz [OPTION]...\n"
+		  "Shows the ZIDoziziZivaz screen saver: in a window of its own, full screen, on the\n"
+		  "root window, in a window given by XScreenSaver, or headless.\n"
+		  "Every option may be written with one dash or two.\n\n";
 	for (const OptionEntry& entry : kOptions) {
 		if (entry.help == nullptr)
 			continue;
@@ -310,7 +309,7 @@ usage_text()
 		text += left + entry.help + "\n";
 	}
 	text += "\nExit status: 0 when the run ends as asked, 1 for a failure at run time,\n"
-		"2 for a bad option or value.\n";
+			"2 for a bad option or value.\n";
 	return text;
 }
 
@@ -321,4 +320,4 @@ version_text()
 	return "zidozizivaz " ZZ_HOST_VERSION "\n";
 }
 
-}	// namespace host
+} // namespace host

@@ -34,27 +34,27 @@ struct Options
 {
 	// Where to draw. Without any of these: an own window (size, or 1024x768).
 	// -window-id wins over -root; both win over --fullscreen.
-	bool root = false;						// the virtual root (XSCREENSAVER_WINDOW)
-	std::optional<uint32> windowId;			// -window-id: an X window id, not 0
+	bool root = false; // the virtual root (XSCREENSAVER_WINDOW)
+	std::optional<uint32> windowId; // -window-id: an X window id, not 0
 	bool fullscreen = false;
 	// Headless: exactly one of these, and none of the window choices above.
-	std::optional<std::string> outputDir;	// --output: frame-NNNN.png files
-	bool headless = false;					// --headless: frames are discarded
-	std::optional<FrameSize> size;			// --size (1..16384 each); 1024x768
+	std::optional<std::string> outputDir; // --output: frame-NNNN.png files
+	bool headless = false; // --headless: frames are discarded
+	std::optional<FrameSize> size; // --size (1..16384 each); 1024x768
 
 	// The run.
-	std::optional<int64> delay;				// -delay USEC; the saver's TickSize()
+	std::optional<int64> delay; // -delay USEC; the saver's TickSize()
 	bool fps = false;
-	std::optional<int64> frames;			// --frames N; unlimited (40 for --output)
-	std::optional<int> detail;				// -detail 1..10, this run only
+	std::optional<int64> frames; // --frames N; unlimited (40 for --output)
+	std::optional<int> detail; // -detail 1..10, this run only
 
 	// Files.
-	std::optional<std::string> module;		// --module; beside the executable
-	std::optional<std::string> settings;	// --settings; $XDG_CONFIG_HOME/...
+	std::optional<std::string> module; // --module; beside the executable
+	std::optional<std::string> settings; // --settings; $XDG_CONFIG_HOME/...
 
 	// The settings panel.
 	bool config = false;
-	std::optional<std::string> screenshot;	// --screenshot FILE.png, with --config
+	std::optional<std::string> screenshot; // --screenshot FILE.png, with --config
 
 	// Accepted and ignored, as hacks do on a window they did not create.
 	bool mono = false;
@@ -73,8 +73,8 @@ struct Options
 // Reads the arguments after the program name. On a bad option or value it
 // returns false with one line in `error` (without the program name and
 // without a newline) that names the option; the caller exits with status 2.
-bool parse_command_line(std::span<const char* const> arguments, Options& options,
-	std::string& error);
+bool parse_command_line(
+	std::span<const char* const> arguments, Options& options, std::string& error);
 
 // The text for --help, ending in a newline.
 std::string usage_text();
@@ -87,6 +87,6 @@ std::string version_text();
 // never 0.
 bool parse_window_id(std::string_view text, uint32& id);
 
-}	// namespace host
+} // namespace host
 
 #endif

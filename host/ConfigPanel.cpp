@@ -39,8 +39,7 @@ constexpr BRect kFootFrame(165, 167, 254, 172);
 class WindowView : public BView
 {
 public:
-	WindowView()
-		:
+	WindowView() :
 		BView(BRect(0, 0, kConfigWindowWidth - 1, kConfigWindowHeight - 1), "settings window",
 			B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
 	{
@@ -86,9 +85,7 @@ private:
 class PreviewScreen : public BView
 {
 public:
-	PreviewScreen()
-		:
-		BView(kPreviewFrame, "preview", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW)
+	PreviewScreen() : BView(kPreviewFrame, "preview", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW)
 	{
 		SetViewColor(kScreenColor);
 	}
@@ -124,11 +121,10 @@ collect_navigable(BView* view, std::vector<BView*>& views)
 		collect_navigable(view->ChildAt(i), views);
 }
 
-}	// namespace
+} // namespace
 
 
-ConfigPanel::ConfigPanel(BScreenSaver& saver)
-	:
+ConfigPanel::ConfigPanel(BScreenSaver& saver) :
 	fSaver(saver),
 	fBitmap(BRect(0, 0, kConfigWindowWidth - 1, kConfigWindowHeight - 1), B_RGB32, true),
 	fRoot(std::make_unique<WindowView>())
@@ -265,7 +261,7 @@ ConfigPanel::KeyDown(const char* bytes, int32 numBytes)
 			return;
 		const auto current = std::find(navigable.begin(), navigable.end(), fFocus);
 		_SetFocus(current == navigable.end() || current + 1 == navigable.end() ? navigable.front()
-																				: *(current + 1));
+																			   : *(current + 1));
 		return;
 	}
 	if (fFocus != nullptr)
@@ -284,4 +280,4 @@ write_config_screenshot(BScreenSaver& saver, const std::string& path, std::strin
 	return written;
 }
 
-}	// namespace host
+} // namespace host

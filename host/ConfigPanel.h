@@ -104,6 +104,6 @@ private:
 // without saving anything. False with one line in `error` on failure.
 bool write_config_screenshot(BScreenSaver& saver, const std::string& path, std::string& error);
 
-}	// namespace host
+} // namespace host
 
 #endif

@@ -78,12 +78,7 @@ key_bytes(XKeyEvent& event, char* bytes, int size, KeySym& key)
 class PanelInput : public X11WindowListener
 {
 public:
-	PanelInput(X11Window& window, ConfigPanel& panel)
-		:
-		fWindow(window),
-		fPanel(panel)
-	{
-	}
+	PanelInput(X11Window& window, ConfigPanel& panel) : fWindow(window), fPanel(panel) {}
 
 	// Whether the panel has changed since the last call.
 	bool TakeChanged() { return std::exchange(fChanged, false); }
@@ -135,7 +130,7 @@ private:
 	bool fChanged = false;
 };
 
-}	// namespace
+} // namespace
 
 
 bool
@@ -185,8 +180,8 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 			return false;
 		}
 		changed = false;
-		state = window->Wait(panel.PreviewRuns() ? panel.PreviewDeadline()
-			: Clock::time_point::max(), stopFd);
+		state = window->Wait(
+			panel.PreviewRuns() ? panel.PreviewDeadline() : Clock::time_point::max(), stopFd);
 	}
 	if (state == X11Window::kFailed) {
 		error = window->Failure();
@@ -201,4 +196,4 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 	return store.Save(message, error);
 }
 
-}	// namespace host
+} // namespace host

@@ -22,9 +22,9 @@ inline constexpr const char* kConfigWindowTitle = "ZIDoziziZivaz settings";
 // StopSignal.h; -1 for none), ends without saving. False with one line in
 // `error` when there is no display or no usable visual, the display was lost,
 // or the save failed.
-bool run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd,
-	std::string& error);
+bool run_config_window(
+	BScreenSaver& saver, const SettingsStore& store, int stopFd, std::string& error);
 
-}	// namespace host
+} // namespace host
 
 #endif

@@ -47,6 +47,6 @@ private:
 	int fFd;
 };
 
-}	// namespace host
+} // namespace host
 
 #endif

@@ -31,4 +31,4 @@ make_folders(const std::string& folder, mode_t mode, FolderFailure& failure)
 	return true;
 }
 
-}	// namespace host
+} // namespace host

@@ -26,6 +26,6 @@ struct FolderFailure
 // True when `folder` is then a folder, else false with `failure` filled in.
 bool make_folders(const std::string& folder, mode_t mode, FolderFailure& failure);
 
-}	// namespace host
+} // namespace host
 
 #endif

@@ -12,7 +12,7 @@ namespace {
 constexpr std::chrono::seconds kFpsPeriod{1};
 constexpr float kFpsFontSize = 12;
 
-}	// namespace
+} // namespace
 
 
 void
@@ -39,8 +39,8 @@ FpsMeter::FrameDrawn(Clock::time_point now, Clock::duration busy, Clock::duratio
 
 
 const BBitmap&
-FpsOverlay::Compose(const BBitmap& picture, BPoint where, int width, int height,
-	const FpsMeter& meter)
+FpsOverlay::Compose(
+	const BBitmap& picture, BPoint where, int width, int height, const FpsMeter& meter)
 {
 	_Prepare(width, height);
 	fFrame->Lock();
@@ -82,12 +82,12 @@ FpsOverlay::_DrawFigures(const FpsMeter& meter)
 	const float width = std::max(fView->StringWidth(fps), fView->StringWidth(load));
 	const float bottom = fView->Bounds().bottom;
 	fView->SetHighColor(0, 0, 0);
-	fView->FillRect(BRect(0, bottom - 2 * line - 2 * margin + 1,
-		std::ceil(width) + 2 * margin - 1, bottom));
+	fView->FillRect(
+		BRect(0, bottom - 2 * line - 2 * margin + 1, std::ceil(width) + 2 * margin - 1, bottom));
 	fView->SetHighColor(255, 255, 255);
 	const float firstBase = bottom - margin - line - height.descent + 1;
 	fView->DrawString(fps, BPoint(margin, firstBase));
 	fView->DrawString(load, BPoint(margin, firstBase + line));
 }
 
-}	// namespace host
+} // namespace host

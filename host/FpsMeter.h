@@ -48,8 +48,8 @@ class FpsOverlay
 public:
 	// The picture at `where` in a black frame of width x height, the figures
 	// of `meter` over it. The frame is made again only when the size changes.
-	const BBitmap& Compose(const BBitmap& picture, BPoint where, int width, int height,
-		const FpsMeter& meter);
+	const BBitmap& Compose(
+		const BBitmap& picture, BPoint where, int width, int height, const FpsMeter& meter);
 
 private:
 	void _Prepare(int width, int height);
@@ -61,6 +61,6 @@ private:
 	std::unique_ptr<BView> fView;
 };
 
-}	// namespace host
+} // namespace host
 
 #endif

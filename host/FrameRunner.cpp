@@ -38,20 +38,16 @@ bounds_for(int width, int height)
 class HostPresenter : public BitmapPresenter
 {
 public:
-	HostPresenter(FrameTarget& target, const FpsMeter* meter)
-		:
-		fTarget(target),
-		fMeter(meter)
-	{
-	}
+	HostPresenter(FrameTarget& target, const FpsMeter* meter) : fTarget(target), fMeter(meter) {}
 
 	void Present(const BBitmap& bitmap, BPoint where) override
 	{
 		if (fMeter == nullptr)
 			fTarget.Present(bitmap, where);
 		else {
-			fTarget.Present(fOverlay.Compose(bitmap, where, fTarget.Width(), fTarget.Height(),
-				*fMeter), BPoint(0, 0));
+			fTarget.Present(
+				fOverlay.Compose(bitmap, where, fTarget.Width(), fTarget.Height(), *fMeter),
+				BPoint(0, 0));
 		}
 	}
 
@@ -69,12 +65,11 @@ tick_duration(const BScreenSaver& saver)
 	return std::chrono::microseconds(tick);
 }
 
-}	// namespace
+} // namespace
 
 
-FrameTicker::FrameTicker(BScreenSaver& saver, BView& view, Clock::time_point start,
-	FpsMeter* meter)
-	:
+FrameTicker::FrameTicker(
+	BScreenSaver& saver, BView& view, Clock::time_point start, FpsMeter* meter) :
 	fSaver(saver),
 	fView(view),
 	fMeter(meter),
@@ -139,8 +134,7 @@ saver_is_set_up(BScreenSaver& saver, std::string& error)
 
 
 RunStatus
-run_saver(BScreenSaver& saver, FrameTarget& target, const RunOptions& options,
-	std::string& error)
+run_saver(BScreenSaver& saver, FrameTarget& target, const RunOptions& options, std::string& error)
 {
 	if (!saver_is_set_up(saver, error))
 		return RunStatus::kInitFailed;
@@ -191,4 +185,4 @@ run_saver(BScreenSaver& saver, FrameTarget& target, const RunOptions& options,
 	return result;
 }
 
-}	// namespace host
+} // namespace host

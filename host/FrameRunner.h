@@ -33,11 +33,11 @@ struct RunOptions
 
 
 enum class RunStatus {
-	kFinished,		// the frames asked for were drawn
-	kQuit,			// the target or a signal ended the run
-	kError,			// the target failed (the display was lost)
-	kInitFailed,	// InitCheck was not B_OK: the saver was not started
-	kStartFailed	// StartSaver was not B_OK: nothing was drawn
+	kFinished, // the frames asked for were drawn
+	kQuit, // the target or a signal ended the run
+	kError, // the target failed (the display was lost)
+	kInitFailed, // InitCheck was not B_OK: the saver was not started
+	kStartFailed // StartSaver was not B_OK: nothing was drawn
 };
 
 // Exit status of the program for a run's result: 0 for a run that ended as
@@ -61,8 +61,8 @@ class FrameTicker
 public:
 	// The first tick is due at `start`. Each frame drawn is counted in
 	// `meter` when there is one.
-	FrameTicker(BScreenSaver& saver, BView& view, Clock::time_point start,
-		FpsMeter* meter = nullptr);
+	FrameTicker(
+		BScreenSaver& saver, BView& view, Clock::time_point start, FpsMeter* meter = nullptr);
 
 	// When the next tick is due.
 	Clock::time_point Deadline() const { return fDeadline; }
@@ -96,9 +96,9 @@ bool saver_is_set_up(BScreenSaver& saver, std::string& error);
 //
 // The saver is not deleted here: its owner deletes it before the image is
 // unloaded. On any status but kFinished and kQuit, `error` holds one line.
-RunStatus run_saver(BScreenSaver& saver, FrameTarget& target, const RunOptions& options,
-	std::string& error);
+RunStatus run_saver(
+	BScreenSaver& saver, FrameTarget& target, const RunOptions& options, std::string& error);
 
-}	// namespace host
+} // namespace host
 
 #endif

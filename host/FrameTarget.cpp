@@ -22,4 +22,4 @@ fd_readable(int fd)
 	return ready > 0 && (entry.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-}	// namespace host
+} // namespace host

@@ -77,8 +77,7 @@ public:
 	// and return kTick at once, even before the deadline.
 	//
 	// On kError `error` holds one line (without a newline) naming the fault.
-	virtual WaitResult WaitForTick(Clock::time_point deadline, int stopFd,
-		std::string& error) = 0;
+	virtual WaitResult WaitForTick(Clock::time_point deadline, int stopFd, std::string& error) = 0;
 
 	// Called once when the run ends after its last frame, with no
 	// WaitForTick after it: false, with one line in `error`, when the output
@@ -91,6 +90,6 @@ public:
 // false for -1.
 bool fd_readable(int fd);
 
-}	// namespace host
+} // namespace host
 
 #endif

@@ -30,8 +30,7 @@ HeadlessTarget::Open(FrameSize size, std::optional<std::string> outputFolder, st
 }
 
 
-HeadlessTarget::HeadlessTarget(FrameSize size, std::optional<std::string> outputFolder)
-	:
+HeadlessTarget::HeadlessTarget(FrameSize size, std::optional<std::string> outputFolder) :
 	fSize(size),
 	fFolder(std::move(outputFolder))
 {
@@ -99,4 +98,4 @@ HeadlessTarget::FinishRun(std::string& error)
 	return false;
 }
 
-}	// namespace host
+} // namespace host

@@ -25,8 +25,8 @@ public:
 	// For --output: makes the folder if it is missing (mode 0777 less the
 	// umask). Null with one line in `error` when it cannot be made or is not
 	// a folder.
-	static std::unique_ptr<HeadlessTarget> Open(FrameSize size,
-		std::optional<std::string> outputFolder, std::string& error);
+	static std::unique_ptr<HeadlessTarget> Open(
+		FrameSize size, std::optional<std::string> outputFolder, std::string& error);
 
 	explicit HeadlessTarget(FrameSize size, std::optional<std::string> outputFolder = {});
 	~HeadlessTarget() override;
@@ -55,6 +55,6 @@ private:
 	std::unique_ptr<BBitmap> fFrame;
 };
 
-}	// namespace host
+} // namespace host
 
 #endif

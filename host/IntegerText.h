@@ -11,7 +11,7 @@ namespace host {
 
 // Decimal: the whole text must be the number, an optional minus sign and at
 // least one digit, no plus sign, no spaces, no overflow of T.
-template<typename T>
+template <typename T>
 bool
 parse_integer(std::string_view text, T& value)
 {
@@ -23,6 +23,6 @@ parse_integer(std::string_view text, T& value)
 	return result == std::errc() && end == text.data() + text.size();
 }
 
-}	// namespace host
+} // namespace host
 
 #endif

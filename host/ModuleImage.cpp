@@ -113,7 +113,7 @@ check_file(const std::string& path, std::string& error)
 	return true;
 }
 
-}	// namespace
+} // namespace
 
 
 std::unique_ptr<ModuleImage>
@@ -139,13 +139,12 @@ ModuleImage::Load(const std::string& path, std::string& error)
 		error = "cannot load the module " + path + ": it has no " + kFactoryName;
 		return nullptr;
 	}
-	return std::unique_ptr<ModuleImage>(new ModuleImage(path, handle,
-		reinterpret_cast<SaverFactory>(symbol)));
+	return std::unique_ptr<ModuleImage>(
+		new ModuleImage(path, handle, reinterpret_cast<SaverFactory>(symbol)));
 }
 
 
-ModuleImage::ModuleImage(std::string path, void* handle, SaverFactory factory)
-	:
+ModuleImage::ModuleImage(std::string path, void* handle, SaverFactory factory) :
 	fPath(std::move(path)),
 	fHandle(handle),
 	fFactory(factory)
@@ -171,4 +170,4 @@ default_module_path(std::string& error)
 	return (program.parent_path() / kModuleBesideProgram).lexically_normal().string();
 }
 
-}	// namespace host
+} // namespace host

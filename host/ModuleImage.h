@@ -52,6 +52,6 @@ private:
 // environment). Empty with `error` set when the program's path is unknown.
 std::string default_module_path(std::string& error);
 
-}	// namespace host
+} // namespace host
 
 #endif

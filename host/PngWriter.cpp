@@ -52,8 +52,8 @@ on_png_warning(png_structp, png_const_charp)
 bool
 encode(FILE* file, const BBitmap& bitmap, png_bytep row, PngFailure& failure)
 {
-	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error,
-		on_png_warning);
+	png_structp png
+		= png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
 	if (png == nullptr) {
 		std::snprintf(failure.message, sizeof failure.message, "out of memory");
 		return false;
@@ -89,7 +89,7 @@ encode(FILE* file, const BBitmap& bitmap, png_bytep row, PngFailure& failure)
 	return true;
 }
 
-}	// namespace
+} // namespace
 
 
 bool
@@ -108,8 +108,9 @@ write_png(const std::string& path, const BBitmap& bitmap, std::string& error)
 		open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666));
 	const auto refuse = [&](int code) {
 		error = "cannot write " + path + ": "
-			+ (code == ELOOP ? "it is a symbolic link"
-				: code == ENXIO ? "it is not a plain file" : std::strerror(code));
+			+ (code == ELOOP        ? "it is a symbolic link"
+					: code == ENXIO ? "it is not a plain file"
+									: std::strerror(code));
 		return false;
 	};
 	if (descriptor.Get() < 0)
@@ -149,4 +150,4 @@ write_png(const std::string& path, const BBitmap& bitmap, std::string& error)
 	return written;
 }
 
-}	// namespace host
+} // namespace host

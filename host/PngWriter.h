@@ -15,6 +15,6 @@ namespace host {
 // `error` naming the file, and removes what was written of it.
 bool write_png(const std::string& path, const BBitmap& bitmap, std::string& error);
 
-}	// namespace host
+} // namespace host
 
 #endif

@@ -13,8 +13,8 @@ namespace host {
 namespace {
 
 constexpr const char* kTypeNames[] = {"int8", "int32", "bool", "float", "string"};
-constexpr type_code kTypeCodes[] = {B_INT8_TYPE, B_INT32_TYPE, B_BOOL_TYPE, B_FLOAT_TYPE,
-	B_STRING_TYPE};
+constexpr type_code kTypeCodes[]
+	= {B_INT8_TYPE, B_INT32_TYPE, B_BOOL_TYPE, B_FLOAT_TYPE, B_STRING_TYPE};
 
 
 bool
@@ -43,8 +43,7 @@ is_text(std::string_view text)
 	while (!text.empty()) {
 		const BPrivate::Utf8Character character = BPrivate::decode_utf8(text);
 		const uint32 c = character.code;
-		if (character.length == 0 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-			|| c == 0x7f)
+		if (character.length == 0 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f)
 			return false;
 		text.remove_prefix(character.length);
 	}
@@ -185,7 +184,7 @@ quote(std::string_view text)
 	return quoted + '"';
 }
 
-}	// namespace
+} // namespace
 
 
 bool
@@ -274,4 +273,4 @@ format_settings(const BMessage& message, std::string& text, std::string& error)
 	return true;
 }
 
-}	// namespace host
+} // namespace host

@@ -30,6 +30,6 @@ bool parse_settings(std::string_view text, BMessage& into, std::string& error);
 // characters, or a string with bytes that are not UTF-8.
 bool format_settings(const BMessage& message, std::string& text, std::string& error);
 
-}	// namespace host
+} // namespace host
 
 #endif

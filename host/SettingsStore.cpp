@@ -40,7 +40,7 @@ temporary_name(const std::string& folder, const std::string& base, unsigned atte
 	return (folder.empty() ? std::string() : folder + "/") + "." + base + suffix;
 }
 
-}	// namespace
+} // namespace
 
 
 SettingsFileOps
@@ -50,8 +50,7 @@ default_settings_file_ops()
 }
 
 
-SettingsStore::SettingsStore(std::string path, SettingsFileOps ops)
-	:
+SettingsStore::SettingsStore(std::string path, SettingsFileOps ops) :
 	fPath(std::move(path)),
 	fOps(ops)
 {
@@ -136,8 +135,8 @@ SettingsStore::Save(const BMessage& settings, std::string& error) const
 	// folder", whatever stat said.
 	FolderFailure failure;
 	if (!folder.empty() && !make_folders(folder, 0700, failure)) {
-		error = prefix + failure.part + ": "
-			+ errno_text(failure.unusable ? ENOTDIR : failure.code);
+		error
+			= prefix + failure.part + ": " + errno_text(failure.unusable ? ENOTDIR : failure.code);
 		return false;
 	}
 
@@ -146,8 +145,8 @@ SettingsStore::Save(const BMessage& settings, std::string& error) const
 	for (unsigned attempt = 0; attempt < 100 && file.Get() < 0; attempt++) {
 		temporary = temporary_name(folder, base, attempt);
 		// 0666 less the umask, as any file the user makes.
-		file.Reset(open(temporary.c_str(),
-			O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+		file.Reset(
+			open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
 		if (file.Get() < 0 && errno != EEXIST) {
 			error = prefix + errno_text(errno);
 			return false;
@@ -216,4 +215,4 @@ default_settings_path(std::string& error)
 	return home + "/.config/" + kRelative;
 }
 
-}	// namespace host
+} // namespace host

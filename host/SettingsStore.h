@@ -62,6 +62,6 @@ private:
 // no home folder either.
 std::string default_settings_path(std::string& error);
 
-}	// namespace host
+} // namespace host
 
 #endif

@@ -40,4 +40,4 @@ status_name(status_t status)
 	return std::to_string(status);
 }
 
-}	// namespace host
+} // namespace host

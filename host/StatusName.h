@@ -12,6 +12,6 @@ namespace host {
 // "B_OK", "B_NO_MEMORY", ...; a code without a name as its decimal number.
 std::string status_name(status_t status);
 
-}	// namespace host
+} // namespace host
 
 #endif

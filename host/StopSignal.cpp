@@ -57,4 +57,4 @@ StopSignal::Requested() const
 	return fd_readable(fFd.Get());
 }
 
-}	// namespace host
+} // namespace host

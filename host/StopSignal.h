@@ -42,6 +42,6 @@ private:
 	struct sigaction fOldTerm;
 };
 
-}	// namespace host
+} // namespace host
 
 #endif

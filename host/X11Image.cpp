@@ -43,7 +43,7 @@ is_local_display(const char* name)
 	return name[0] == ':' || std::strncmp(name, "unix:", 5) == 0 || name[0] == '/';
 }
 
-}	// namespace
+} // namespace
 
 
 uint32
@@ -102,11 +102,11 @@ own_window_visual(Display* display, int screen, Visual*& visual, int& depth)
 
 
 bool
-x11_pixel_format(Display* display, const Visual* visual, int depth, X11PixelFormat& format,
-	std::string& error)
+x11_pixel_format(
+	Display* display, const Visual* visual, int depth, X11PixelFormat& format, std::string& error)
 {
-	const char* kinds[] = {"StaticGray", "GrayScale", "StaticColor", "PseudoColor", "TrueColor",
-		"DirectColor"};
+	const char* kinds[]
+		= {"StaticGray", "GrayScale", "StaticColor", "PseudoColor", "TrueColor", "DirectColor"};
 	const int visualClass = visual->c_class;
 	if (visualClass != TrueColor || (depth != 24 && depth != 32)) {
 		error = "cannot draw with a visual of depth " + std::to_string(depth) + " and class "
@@ -133,8 +133,8 @@ x11_pixel_format(Display* display, const Visual* visual, int depth, X11PixelForm
 	X11PixelFormat result;
 	if (!mask_channel(visual->red_mask, result.redShift, result.redBits)
 		|| !mask_channel(visual->green_mask, result.greenShift, result.greenBits)
-		|| !mask_channel(visual->blue_mask, result.blueShift, result.blueBits)
-		|| result.redBits > 8 || result.greenBits > 8 || result.blueBits > 8
+		|| !mask_channel(visual->blue_mask, result.blueShift, result.blueBits) || result.redBits > 8
+		|| result.greenBits > 8 || result.blueBits > 8
 		|| (visual->red_mask & visual->green_mask) != 0
 		|| (visual->red_mask & visual->blue_mask) != 0
 		|| (visual->green_mask & visual->blue_mask) != 0) {
@@ -147,8 +147,7 @@ x11_pixel_format(Display* display, const Visual* visual, int depth, X11PixelForm
 
 	const uint32 colourBits = uint32(visual->red_mask | visual->green_mask | visual->blue_mask);
 	result.alpha = depth == 32 ? ~colourBits : 0;
-	if (visual->red_mask == 0xff0000 && visual->green_mask == 0xff00
-		&& visual->blue_mask == 0xff)
+	if (visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 && visual->blue_mask == 0xff)
 		result.kind = result.alpha == 0 ? X11PixelFormat::kCopy : X11PixelFormat::kOpaque;
 	else
 		result.kind = X11PixelFormat::kConvert;
@@ -163,9 +162,7 @@ x11_pixel_format(Display* display, const Visual* visual, int depth, X11PixelForm
 class X11Image::Segment
 {
 public:
-	Segment(Display* display, size_t size)
-		:
-		fDisplay(display)
+	Segment(Display* display, size_t size) : fDisplay(display)
 	{
 		fInfo.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
 		if (fInfo.shmid < 0)
@@ -225,8 +222,7 @@ X11Image::ImageDestroyer::operator()(XImage* image) const
 
 
 X11Image::X11Image(Display* display, Window window, Visual* visual, int depth,
-	const X11PixelFormat& format, bool allowSharedMemory, int scale)
-	:
+	const X11PixelFormat& format, bool allowSharedMemory, int scale) :
 	fDisplay(display),
 	fWindow(window),
 	fVisual(visual),
@@ -307,8 +303,8 @@ X11Image::_CreateShared(int32 width, int32 height)
 		nullptr, unsigned(width), unsigned(height)));
 	if (image == nullptr)
 		return false;
-	auto segment = std::make_unique<Segment>(fDisplay,
-		size_t(image->bytes_per_line) * size_t(image->height));
+	auto segment = std::make_unique<Segment>(
+		fDisplay, size_t(image->bytes_per_line) * size_t(image->height));
 	if (!segment->IsAttached()) {
 		// Once refused, always refused: the rest of the run goes over the
 		// connection.
@@ -404,4 +400,4 @@ X11Image::_Copy(const BBitmap& bitmap)
 	}
 }
 
-}	// namespace host
+} // namespace host

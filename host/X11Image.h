@@ -55,8 +55,8 @@ struct X11PixelFormat
 // The pixel format for drawing into a drawable of this visual and depth, or
 // false and one line in `error` for a visual the host cannot draw with (not
 // 24- or 32-bit TrueColor, not 32 bits per pixel, a channel wider than 8 bits).
-bool x11_pixel_format(Display* display, const Visual* visual, int depth,
-	X11PixelFormat& format, std::string& error);
+bool x11_pixel_format(
+	Display* display, const Visual* visual, int depth, X11PixelFormat& format, std::string& error);
 
 
 // The visual for a window of the host's own on this screen: the default one
@@ -134,7 +134,7 @@ private:
 	int32 fPendingPuts = 0;
 };
 
-}	// namespace host
+} // namespace host
 
 
 #endif

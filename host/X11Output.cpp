@@ -14,9 +14,7 @@ using BPrivate::BitmapPrivate;
 
 namespace host {
 
-X11Output::X11Output(std::unique_ptr<X11Window> window)
-	:
-	fWindow(std::move(window))
+X11Output::X11Output(std::unique_ptr<X11Window> window) : fWindow(std::move(window))
 {
 	fWindow->SetListener(this);
 }
@@ -28,8 +26,7 @@ X11Output::Open(const X11Placement& placement, std::string& error)
 	std::unique_ptr<X11Window> window;
 	switch (placement.kind) {
 		case X11Placement::kOwnWindow:
-		case X11Placement::kFullscreen:
-		{
+		case X11Placement::kFullscreen: {
 			X11WindowSpec spec;
 			spec.title = kX11WindowTitle;
 			spec.width = placement.width;
@@ -67,9 +64,8 @@ X11Output::Present(const BBitmap& bitmap, BPoint where)
 	if (!bitmap.IsValid())
 		fWindow->Fail("cannot show a frame on display " + display + ": the picture has no pixels");
 	else {
-		fWindow->Fail("cannot make an image of "
-			+ std::to_string(BitmapPrivate::PixelWidth(bitmap)) + "x"
-			+ std::to_string(BitmapPrivate::PixelHeight(bitmap)) + " pixels for display "
+		fWindow->Fail("cannot make an image of " + std::to_string(BitmapPrivate::PixelWidth(bitmap))
+			+ "x" + std::to_string(BitmapPrivate::PixelHeight(bitmap)) + " pixels for display "
 			+ display);
 	}
 }
@@ -108,4 +104,4 @@ X11Output::KeyPressed(XKeyEvent& event)
 		fWindow->Close();
 }
 
-}	// namespace host
+} // namespace host

@@ -81,6 +81,6 @@ private:
 	std::unique_ptr<X11Window> fWindow;
 };
 
-}	// namespace host
+} // namespace host
 
 #endif

@@ -52,15 +52,15 @@ watch_error(Display* display, XErrorEvent* error)
 int
 watch_io_error(Display* display)
 {
-	std::fprintf(stderr, "zidozizivaz: lost the connection to display %s\n",
-		DisplayString(display));
+	std::fprintf(
+		stderr, "zidozizivaz: lost the connection to display %s\n", DisplayString(display));
 	std::fflush(stderr);
 	// Xlib cannot go on after this handler returns, and no saver hook may
 	// run without its display: end here.
 	_exit(1);
 }
 
-}	// namespace
+} // namespace
 
 
 DisplayPointer
@@ -79,9 +79,7 @@ open_display(std::string& error)
 }
 
 
-XErrorTrap::XErrorTrap(Display* display)
-	:
-	fDisplay(display)
+XErrorTrap::XErrorTrap(Display* display) : fDisplay(display)
 {
 	// Errors of earlier requests belong to whoever made them.
 	XSync(fDisplay, False);
@@ -106,9 +104,7 @@ XErrorTrap::Failed()
 }
 
 
-XErrorWatch::XErrorWatch(Display* display)
-	:
-	fDisplay(display)
+XErrorWatch::XErrorWatch(Display* display) : fDisplay(display)
 {
 	sWatch = WatchState();
 	fPreviousError = XSetErrorHandler(watch_error);
@@ -147,4 +143,4 @@ XErrorWatch::Failure() const
 	return sWatch.failure;
 }
 
-}	// namespace host
+} // namespace host

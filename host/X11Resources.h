@@ -27,16 +27,16 @@ DisplayPointer open_display(std::string& error);
 
 // One server-side resource named by an XID (window, pixmap, cursor, colormap),
 // freed with Free when the owner goes.
-template<int (*Free)(Display*, XID)>
-class XResource
+template <int (*Free)(Display*, XID)> class XResource
 {
 public:
 	XResource() = default;
 	XResource(Display* display, XID id) : fDisplay(display), fId(id) {}
 	~XResource() { Reset(); }
 
-	XResource(XResource&& other) noexcept
-		: fDisplay(other.fDisplay), fId(std::exchange(other.fId, None))
+	XResource(XResource&& other) noexcept :
+		fDisplay(other.fDisplay),
+		fId(std::exchange(other.fId, None))
 	{
 	}
 
@@ -134,6 +134,6 @@ private:
 	XIOErrorHandler fPreviousIOError;
 };
 
-}	// namespace host
+} // namespace host
 
 #endif

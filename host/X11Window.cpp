@@ -34,7 +34,7 @@ pixel_position(float coordinate)
 	return int(std::floor(coordinate));
 }
 
-}	// namespace
+} // namespace
 
 
 std::string
@@ -46,8 +46,7 @@ window_text(unsigned long id)
 }
 
 
-X11Window::X11Window(DisplayPointer display, int scale)
-	:
+X11Window::X11Window(DisplayPointer display, int scale) :
 	fDisplay(std::move(display)),
 	fWatch(fDisplay.get()),
 	fScale(std::max(scale, 1))
@@ -93,8 +92,7 @@ X11Window::Adopt(std::optional<Window> target, bool sharedMemory, std::string& e
 	{
 		XErrorTrap trap(x);
 		if (!XGetWindowAttributes(x, window->fWindow, &attributes) || trap.Failed()) {
-			error = "no window " + window_text(window->fWindow) + " on display "
-				+ DisplayString(x);
+			error = "no window " + window_text(window->fWindow) + " on display " + DisplayString(x);
 			return nullptr;
 		}
 	}
@@ -108,8 +106,8 @@ X11Window::Adopt(std::optional<Window> target, bool sharedMemory, std::string& e
 	// DestroyNotify) ends the run.
 	window->fWatch.Watch(window->fWindow);
 	XSelectInput(x, window->fWindow, kForeignEvents);
-	window->fImage = std::make_unique<X11Image>(x, window->fWindow, attributes.visual,
-		attributes.depth, format, sharedMemory);
+	window->fImage = std::make_unique<X11Image>(
+		x, window->fWindow, attributes.visual, attributes.depth, format, sharedMemory);
 	XFlush(x);
 	return window;
 }
@@ -148,8 +146,8 @@ X11Window::_CreateOwn(const X11WindowSpec& spec, std::string& error)
 	int depth = 0;
 	X11PixelFormat format;
 	if (!own_window_visual(x, screen, visual, depth)) {
-		error = std::string("display ") + DisplayString(x)
-			+ " has no 24- or 32-bit TrueColor visual";
+		error
+			= std::string("display ") + DisplayString(x) + " has no 24- or 32-bit TrueColor visual";
 		return false;
 	}
 	if (!x11_pixel_format(x, visual, depth, format, error)) {
@@ -170,17 +168,18 @@ X11Window::_CreateOwn(const X11WindowSpec& spec, std::string& error)
 	attributes.border_pixel = 0;
 	attributes.colormap = colormap;
 	attributes.event_mask = kOwnEvents | (spec.pointer ? kPointerEvents : 0);
-	fOwnWindow = WindowResource(x, XCreateWindow(x, root, 0, 0, unsigned(fWidth * fScale),
-		unsigned(fHeight * fScale), 0, depth, InputOutput, visual,
-		CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes));
+	fOwnWindow = WindowResource(x,
+		XCreateWindow(x, root, 0, 0, unsigned(fWidth * fScale), unsigned(fHeight * fScale), 0,
+			depth, InputOutput, visual, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask,
+			&attributes));
 	fWindow = fOwnWindow.Get();
 	_SetProperties(spec);
 	if (spec.fullscreen)
 		_HideCursor();
 
 	fWatch.Watch(fWindow);
-	fImage = std::make_unique<X11Image>(x, fWindow, visual, depth, format, spec.sharedMemory,
-		fScale);
+	fImage
+		= std::make_unique<X11Image>(x, fWindow, visual, depth, format, spec.sharedMemory, fScale);
 	XMapRaised(x, fWindow);
 	XFlush(x);
 	return true;
@@ -237,8 +236,8 @@ X11Window::_HideCursor()
 	static const char kBlank[1] = {0};
 	PixmapResource blank(x, XCreateBitmapFromData(x, fWindow, kBlank, 1, 1));
 	XColor black = {};
-	fCursor = CursorResource(x, XCreatePixmapCursor(x, blank.Get(), blank.Get(), &black, &black,
-		0, 0));
+	fCursor
+		= CursorResource(x, XCreatePixmapCursor(x, blank.Get(), blank.Get(), &black, &black, 0, 0));
 	XDefineCursor(x, fWindow, fCursor.Get());
 }
 
@@ -275,8 +274,8 @@ X11Window::Present(const BBitmap& bitmap, BPoint where)
 		_WaitOnce(nullptr);
 	if (Current() != kOpen)
 		return true;
-	if (!fImage->Present(bitmap, pixel_position(where.x) * fScale,
-			pixel_position(where.y) * fScale))
+	if (!fImage->Present(
+			bitmap, pixel_position(where.x) * fScale, pixel_position(where.y) * fScale))
 		return false;
 	XFlush(fDisplay.get());
 	return true;
@@ -433,18 +432,17 @@ X11Window::_Handle(XEvent& event)
 			break;
 		case ButtonPress:
 			if (input && event.xbutton.window == fWindow) {
-				fListener->ButtonPressed(event.xbutton.button,
-					_Position(event.xbutton.x, event.xbutton.y));
+				fListener->ButtonPressed(
+					event.xbutton.button, _Position(event.xbutton.x, event.xbutton.y));
 			}
 			break;
 		case ButtonRelease:
 			if (input && event.xbutton.window == fWindow) {
-				fListener->ButtonReleased(event.xbutton.button,
-					_Position(event.xbutton.x, event.xbutton.y));
+				fListener->ButtonReleased(
+					event.xbutton.button, _Position(event.xbutton.x, event.xbutton.y));
 			}
 			break;
-		case MotionNotify:
-		{
+		case MotionNotify: {
 			if (!input || event.xmotion.window != fWindow)
 				break;
 			// Only the latest position of a burst of moves matters.
@@ -464,4 +462,4 @@ X11Window::_Handle(XEvent& event)
 	}
 }
 
-}	// namespace host
+} // namespace host

@@ -86,8 +86,8 @@ public:
 	// window means the virtual root (the window in XSCREENSAVER_WINDOW, else
 	// the root window). Null and one line in `error` when there is no display,
 	// no such window or no usable visual.
-	static std::unique_ptr<X11Window> Adopt(std::optional<Window> window, bool sharedMemory,
-		std::string& error);
+	static std::unique_ptr<X11Window> Adopt(
+		std::optional<Window> window, bool sharedMemory, std::string& error);
 	~X11Window();
 
 	X11Window(const X11Window&) = delete;
@@ -174,6 +174,6 @@ private:
 // A window id as messages write it: 0x and hex digits.
 std::string window_text(unsigned long id);
 
-}	// namespace host
+} // namespace host
 
 #endif

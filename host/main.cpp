@@ -62,8 +62,7 @@ std::unique_ptr<host::FrameTarget>
 open_target(const host::Options& options, std::string& error)
 {
 	if (options.Headless()) {
-		return host::HeadlessTarget::Open(options.FrameSizeOrDefault(), options.outputDir,
-			error);
+		return host::HeadlessTarget::Open(options.FrameSizeOrDefault(), options.outputDir, error);
 	}
 	return host::X11Output::Open(x11_placement(options), error);
 }
@@ -99,8 +98,8 @@ run_host(int argc, char** argv)
 
 	host::Options options;
 	std::string error;
-	if (!host::parse_command_line(std::span<const char* const>(argv + 1, size_t(argc - 1)),
-			options, error)) {
+	if (!host::parse_command_line(
+			std::span<const char* const>(argv + 1, size_t(argc - 1)), options, error)) {
 		std::fprintf(stderr, "zidozizivaz: %s\n", error.c_str());
 		return kExitUsage;
 	}
@@ -166,7 +165,7 @@ run_host(int argc, char** argv)
 	return 0;
 }
 
-}	// namespace
+} // namespace
 
 
 int

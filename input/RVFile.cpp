@@ -123,7 +123,8 @@ StrToFloat(const char* text)
 	const int divisor = pow(10, static_cast<int>(k));
 	// 10^k wraps to 0 from k = 32 on; give the IEEE quotient without dividing by 0.
 	if (divisor == 0) {
-		return m == 0 ? std::numeric_limits<float>::quiet_NaN()
+		return m == 0
+			? std::numeric_limits<float>::quiet_NaN()
 			: std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(m));
 	}
 	return static_cast<float>(m / divisor);
@@ -199,11 +200,7 @@ PrintFile(const char* name)
 }
 
 
-RVFile::RVFile(const char* name)
-	:
-	token{},
-	valid(true),
-	stream(new std::ifstream(name))
+RVFile::RVFile(const char* name) : token{}, valid(true), stream(new std::ifstream(name))
 {
 	if (stream->fail()) {
 		ReportMissing(name, "\b\b\b\b");

@@ -62,8 +62,7 @@ pixel_of(rgb_color color)
 class PixelArea
 {
 public:
-	explicit PixelArea(RVBuffer& buffer)
-		:
+	explicit PixelArea(RVBuffer& buffer) :
 		fBits(static_cast<uint32*>(buffer.Bits())),
 		fWordsPerRow(buffer.BytesPerRow() / 4),
 		fColumns(0),
@@ -78,8 +77,7 @@ public:
 	int64 Columns() const { return fColumns; }
 	int64 Rows() const { return fRows; }
 
-	void
-	Plot(int64 column, int64 row, uint32 word)
+	void Plot(int64 column, int64 row, uint32 word)
 	{
 		if (column >= 0 && column < fColumns && row >= 0 && row < fRows)
 			fBits[row * fWordsPerRow + column] = word;
@@ -111,9 +109,7 @@ struct LineWalk
 	int64 minorSign;
 	int64 minorDelta;
 
-	template<typename PlotFunction>
-	void
-	Run(int64 majorLimit, PlotFunction plot) const
+	template <typename PlotFunction> void Run(int64 majorLimit, PlotFunction plot) const
 	{
 		const int64 steps = majorDelta;
 		// Steps whose major coordinate lies in [0, majorLimit).
@@ -136,8 +132,7 @@ struct LineWalk
 		const bool roundsUp = 2 * remainder > majorDelta;
 		// The error term after step `first`, 2 minorDelta (first + 1)
 		// - majorDelta - 2 majorDelta offset, with the large parts cancelled.
-		int64 error = 2 * remainder + 2 * minorDelta - majorDelta
-			- (roundsUp ? 2 * majorDelta : 0);
+		int64 error = 2 * remainder + 2 * minorDelta - majorDelta - (roundsUp ? 2 * majorDelta : 0);
 		int64 minor = minor0 + minorSign * (quotient + (roundsUp ? 1 : 0));
 
 		for (int64 k = first; k <= last; k++) {
@@ -170,8 +165,7 @@ shaded_channel(float shade, uint8 value)
 } // namespace
 
 
-RVBuffer::RVBuffer(BRect bounds, float scale)
-	:
+RVBuffer::RVBuffer(BRect bounds, float scale) :
 	BBitmap(bounds, B_RGB32, true, false),
 	pixels(static_cast<uint32*>(Bits())),
 	scale(scale),
@@ -182,8 +176,7 @@ RVBuffer::RVBuffer(BRect bounds, float scale)
 }
 
 
-RVBuffer::RVBuffer(BRect bounds)
-	:
+RVBuffer::RVBuffer(BRect bounds) :
 	BBitmap(bounds, B_RGB32, true, false),
 	pixels(static_cast<uint32*>(Bits())),
 	scale(1),
@@ -347,8 +340,8 @@ RVBuffer::DrawFlat(RVTriangle& triangle)
 	BPoint corners[3];
 	for (int k = 0; k < 3; k++) {
 		const RVVertex& v = triangle.vertex[k];
-		corners[k] = BPoint(float(double(scale) * v.x + width / 2),
-			float(double(scale) * v.y + height / 2));
+		corners[k] = BPoint(
+			float(double(scale) * v.x + width / 2), float(double(scale) * v.y + height / 2));
 	}
 	drawingView->FillTriangle(corners[0], corners[1], corners[2], B_SOLID_HIGH);
 }

@@ -7,9 +7,8 @@
 #include <string>
 
 
-EMailStringView::EMailStringView(BRect frame, const char* name, const char* text,
-	uint32 resizingMode, uint32 flags)
-	:
+EMailStringView::EMailStringView(
+	BRect frame, const char* name, const char* text, uint32 resizingMode, uint32 flags) :
 	BStringView(frame, name, text, resizingMode, flags)
 {
 	SetHighColor({0, 0, 255, 255});
@@ -26,8 +25,8 @@ EMailStringView::MouseDown(BPoint where)
 {
 	BStringView::MouseDown(where);
 
-	std::string arguments[] = {std::string("mailto:") + contactAddress, "-subject",
-		"ZIDoziziZivaz v 0.0.2"};
+	std::string arguments[]
+		= {std::string("mailto:") + contactAddress, "-subject", "ZIDoziziZivaz v 0.0.2"};
 	char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data()};
 	// A missing mail program shows nothing: the result is not looked at.
 	BRoster roster;

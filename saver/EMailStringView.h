@@ -8,8 +8,8 @@
 class EMailStringView : public BStringView
 {
 public:
-	EMailStringView(BRect frame, const char* name, const char* text, uint32 resizingMode,
-		uint32 flags);
+	EMailStringView(
+		BRect frame, const char* name, const char* text, uint32 resizingMode, uint32 flags);
 	virtual ~EMailStringView();
 
 	virtual void MouseDown(BPoint where);

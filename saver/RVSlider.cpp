@@ -4,8 +4,7 @@
 
 
 RVSlider::RVSlider(BRect frame, const char* label, int32 minimum, int32 maximum, int32 value,
-	const char* minLabel, const char* maxLabel, int32* target)
-	:
+	const char* minLabel, const char* maxLabel, int32* target) :
 	BSlider(frame, nullptr, label, nullptr, minimum, maximum, B_BLOCK_THUMB,
 		B_FOLLOW_LEFT | B_FOLLOW_TOP, B_NAVIGABLE | B_WILL_DRAW | B_FRAME_EVENTS),
 	target(target)

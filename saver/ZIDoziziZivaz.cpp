@@ -36,8 +36,7 @@ StepAmplitude(float& amplitude, float& step)
 }
 
 
-ZIDoziziZivaz::ZIDoziziZivaz(BMessage* archive, image_id id)
-	:
+ZIDoziziZivaz::ZIDoziziZivaz(BMessage* archive, image_id id) :
 	BScreenSaver(archive, id),
 	buffer(nullptr),
 	mode(2),
@@ -132,8 +131,8 @@ ZIDoziziZivaz::StartConfig(BView* view)
 		nullptr);
 
 	// Created here, added last, once it is set up.
-	slider = new BSlider(BRect(20, 50, 200, 100), "detail", "detail", nullptr, 1, 10,
-		B_BLOCK_THUMB, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_NAVIGABLE | B_WILL_DRAW | B_FRAME_EVENTS);
+	slider = new BSlider(BRect(20, 50, 200, 100), "detail", "detail", nullptr, 1, 10, B_BLOCK_THUMB,
+		B_FOLLOW_LEFT | B_FOLLOW_TOP, B_NAVIGABLE | B_WILL_DRAW | B_FRAME_EVENTS);
 
 	view->AddChild(new BStringView(BRect(20, 100, 250, 120), B_EMPTY_STRING,
 					   "This slider does not (yet) work perfectly...", B_FOLLOW_LEFT | B_FOLLOW_TOP,

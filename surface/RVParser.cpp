@@ -89,8 +89,7 @@ Add(RVVertex& a, const RVVertex& offset)
 // every float as it is. Turning works on the pairs (n, v1) and (v0, v2),
 // one vector per double lane: each component is (x m0 + y m1) + z m2 in
 // double, rounded to float once, exactly the scalar steps.
-static_assert(sizeof(RVVertex) == 3 * sizeof(float)
-		&& offsetof(RVTriangle, normal) == 0
+static_assert(sizeof(RVVertex) == 3 * sizeof(float) && offsetof(RVTriangle, normal) == 0
 		&& offsetof(RVTriangle, vertex) == sizeof(RVVertex),
 	"a triangle's normal and corners are its first twelve floats");
 
@@ -107,8 +106,7 @@ public:
 		Offsets(back, fBack);
 	}
 
-	void
-	Apply(RVTriangle& triangle) const
+	void Apply(RVTriangle& triangle) const
 	{
 		float* const floats = &triangle.normal.x;
 		const __m128 a = _mm_add_ps(_mm_loadu_ps(floats), fToOrigin[0]);
@@ -142,16 +140,14 @@ public:
 
 private:
 	// The offset in the lanes of A, B and C; -0 in the normal's lanes.
-	static void
-	Offsets(const RVVertex& o, __m128 (&lanes)[3])
+	static void Offsets(const RVVertex& o, __m128 (&lanes)[3])
 	{
 		lanes[0] = _mm_setr_ps(-0.0f, -0.0f, -0.0f, o.x);
 		lanes[1] = _mm_setr_ps(o.y, o.z, o.x, o.y);
 		lanes[2] = _mm_setr_ps(o.z, o.x, o.y, o.z);
 	}
 
-	void
-	Turn(__m128d& x, __m128d& y, __m128d& z) const
+	void Turn(__m128d& x, __m128d& y, __m128d& z) const
 	{
 		const __m128d newX = Column(x, y, z, 0);
 		const __m128d newY = Column(x, y, z, 1);
@@ -160,15 +156,13 @@ private:
 		y = newY;
 	}
 
-	__m128d
-	Column(__m128d x, __m128d y, __m128d z, int k) const
+	__m128d Column(__m128d x, __m128d y, __m128d z, int k) const
 	{
-		return _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, fM[0][k]), _mm_mul_pd(y, fM[1][k])),
-			_mm_mul_pd(z, fM[2][k]));
+		return _mm_add_pd(
+			_mm_add_pd(_mm_mul_pd(x, fM[0][k]), _mm_mul_pd(y, fM[1][k])), _mm_mul_pd(z, fM[2][k]));
 	}
 
-	static __m128
-	Floats(__m128d low, __m128d high)
+	static __m128 Floats(__m128d low, __m128d high)
 	{
 		return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
 	}
@@ -193,8 +187,7 @@ public:
 		}
 	}
 
-	void
-	Apply(RVVertex& v) const
+	void Apply(RVVertex& v) const
 	{
 		const double x = v.x;
 		const double y = v.y;
@@ -214,8 +207,7 @@ private:
 // What RVTriangle(c0, c1, c2, kWhite) holds, built in place: the normal is
 // normalise((c2 - c0) x (c1 - c0)), the zero vector for a degenerate face.
 inline void
-BuildTriangle(RVTriangle& triangle, const RVVertex& c0, const RVVertex& c1,
-	const RVVertex& c2)
+BuildTriangle(RVTriangle& triangle, const RVVertex& c0, const RVVertex& c1, const RVVertex& c2)
 {
 	const RVVertex edge1 = Difference(c1, c0);
 	const RVVertex edge2 = Difference(c2, c0);
@@ -226,8 +218,8 @@ BuildTriangle(RVTriangle& triangle, const RVVertex& c0, const RVVertex& c1,
 	if (length == 0)
 		triangle.normal = RVVertex(0, 0, 0);
 	else {
-		triangle.normal = RVVertex((float)((double)x / length), (float)((double)y / length),
-			(float)((double)z / length));
+		triangle.normal = RVVertex(
+			(float)((double)x / length), (float)((double)y / length), (float)((double)z / length));
 	}
 	triangle.vertex[0] = c0;
 	triangle.vertex[1] = c1;
@@ -246,8 +238,7 @@ BuildTriangle(RVTriangle& triangle, const RVVertex& c0, const RVVertex& c1,
 class CellColumn
 {
 public:
-	CellColumn(float x0, float x1)
-		:
+	CellColumn(float x0, float x1) :
 		fX0(x0),
 		fX1(x1),
 		fEdge1X(Pair(x1 - x0, x1 - x1)),
@@ -255,23 +246,22 @@ public:
 	{
 	}
 
-	void
-	BuildCell(RVTriangle* pair, float y0, float y1, float l0, float l1, float r0,
-		float r1) const
+	void BuildCell(
+		RVTriangle* pair, float y0, float y1, float l0, float l1, float r0, float r1) const
 	{
 		const __m128d edge1y = Pair(y0 - y0, y1 - y0);
 		const __m128d edge2y = Pair(y1 - y0, y1 - y0);
 		const __m128d edge1z = Pair(r0 - l0, r1 - r0);
 		const __m128d edge2z = Pair(l1 - l0, l1 - r0);
 		// edge2 x edge1, each component rounded to float.
-		const __m128d x = Rounded(_mm_sub_pd(_mm_mul_pd(edge2y, edge1z),
-			_mm_mul_pd(edge2z, edge1y)));
-		const __m128d y = Rounded(_mm_sub_pd(_mm_mul_pd(edge2z, fEdge1X),
-			_mm_mul_pd(fEdge2X, edge1z)));
-		const __m128d z = Rounded(_mm_sub_pd(_mm_mul_pd(fEdge2X, edge1y),
-			_mm_mul_pd(edge2y, fEdge1X)));
-		const __m128d length = Rounded(_mm_sqrt_pd(_mm_add_pd(
-			_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z))));
+		const __m128d x
+			= Rounded(_mm_sub_pd(_mm_mul_pd(edge2y, edge1z), _mm_mul_pd(edge2z, edge1y)));
+		const __m128d y
+			= Rounded(_mm_sub_pd(_mm_mul_pd(edge2z, fEdge1X), _mm_mul_pd(fEdge2X, edge1z)));
+		const __m128d z
+			= Rounded(_mm_sub_pd(_mm_mul_pd(fEdge2X, edge1y), _mm_mul_pd(edge2y, fEdge1X)));
+		const __m128d length = Rounded(_mm_sqrt_pd(
+			_mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z))));
 		// A degenerate face gets the zero vector, not 0 / 0.
 		const __m128d keep = _mm_cmpneq_pd(length, _mm_setzero_pd());
 		const __m128 nx = Normal(x, length, keep);
@@ -289,48 +279,32 @@ public:
 	}
 
 private:
-	static __m128d
-	Pair(float first, float second)
+	static __m128d Pair(float first, float second)
 	{
 		return _mm_cvtps_pd(_mm_setr_ps(first, second, 0, 0));
 	}
 
 	// What storing to a float and reading it back as double gives.
-	static __m128d
-	Rounded(__m128d value)
-	{
-		return _mm_cvtps_pd(_mm_cvtpd_ps(value));
-	}
+	static __m128d Rounded(__m128d value) { return _mm_cvtps_pd(_mm_cvtpd_ps(value)); }
 
-	static __m128
-	Normal(__m128d component, __m128d length, __m128d keep)
+	static __m128 Normal(__m128d component, __m128d length, __m128d keep)
 	{
 		return _mm_cvtpd_ps(_mm_and_pd(keep, _mm_div_pd(component, length)));
 	}
 
-	static float
-	Lane0(__m128 v)
-	{
-		return _mm_cvtss_f32(v);
-	}
+	static float Lane0(__m128 v) { return _mm_cvtss_f32(v); }
 
-	static float
-	Lane1(__m128 v)
-	{
-		return _mm_cvtss_f32(_mm_shuffle_ps(v, v, 1));
-	}
+	static float Lane1(__m128 v) { return _mm_cvtss_f32(_mm_shuffle_ps(v, v, 1)); }
 
 	// Plain stores: RVVertex's constructor is out of line.
-	static void
-	Corner(RVVertex& corner, float x, float y, float z)
+	static void Corner(RVVertex& corner, float x, float y, float z)
 	{
 		corner.x = x;
 		corner.y = y;
 		corner.z = z;
 	}
 
-	static void
-	Fill(RVTriangle& triangle, float nx, float ny, float nz)
+	static void Fill(RVTriangle& triangle, float nx, float ny, float nz)
 	{
 		Corner(triangle.normal, nx, ny, nz);
 		triangle.spare = 0;
@@ -348,8 +322,7 @@ private:
 } // namespace
 
 
-Vozo::Vozo(const char*, RVBuffer* buffer, int mode)
-	:
+Vozo::Vozo(const char*, RVBuffer* buffer, int mode) :
 	triangles(nullptr),
 	count(0),
 	spare(0),
@@ -565,8 +538,8 @@ Set(Vozo* surface, float amplitude)
 #if defined(__SSE2__)
 		const CellColumn column(x0, x1);
 		for (int d = 0; d < lines - 1; d++) {
-			column.BuildCell(triangle, line[d], line[d + 1], left[d], left[d + 1], right[d],
-				right[d + 1]);
+			column.BuildCell(
+				triangle, line[d], line[d + 1], left[d], left[d + 1], right[d], right[d + 1]);
 			triangle += 2;
 		}
 #else

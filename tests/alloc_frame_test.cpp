@@ -64,8 +64,7 @@ headless_run_allocations(int64 frames)
 	options.frames = frames;
 	std::string error;
 	const size_t before = counting_new::Allocations();
-	EXPECT_EQ(host::run_saver(*saver, target, options, error), host::RunStatus::kFinished)
-		<< error;
+	EXPECT_EQ(host::run_saver(*saver, target, options, error), host::RunStatus::kFinished) << error;
 	const size_t used = counting_new::Allocations() - before;
 	EXPECT_EQ(target.FramesPresented(), frames);
 	return used;

@@ -70,7 +70,8 @@ TEST(GeometryMatrix, ConstructionAndResetGiveTheIdentity)
 
 TEST(GeometryMatrix, RotationsUseTheFloatAngle)
 {
-	struct Case {
+	struct Case
+	{
 		const char* name;
 		void (RVMatrix::*make)(float);
 		RVMatrix& (RVMatrix::*makeMe)(float);

@@ -25,7 +25,8 @@ const rgb_color kWhite = {255, 255, 255, 255};
 
 TEST(GeometryTriangle, NormalIsTheNormalisedReversedCrossProduct)
 {
-	struct Case {
+	struct Case
+	{
 		RVVertex c0, c1, c2, normal;
 	};
 	const Case cases[] = {
@@ -80,7 +81,8 @@ TEST(GeometryTriangle, IsPointComparesCornersOnly)
 TEST(GeometryTriangle, MinParAndMaxParTakeTheLaterCornerOnTies)
 {
 	const float nan = std::numeric_limits<float>::quiet_NaN();
-	struct Case {
+	struct Case
+	{
 		float y0, y1, y2, min, max;
 	};
 	const Case cases[] = {
@@ -94,8 +96,8 @@ TEST(GeometryTriangle, MinParAndMaxParTakeTheLaterCornerOnTies)
 		{3, 4, nan, nan, nan},
 	};
 	for (const Case& c : cases) {
-		const RVTriangle triangle(RVVertex(7, c.y0, -2), RVVertex(-9, c.y1, 4),
-			RVVertex(0.5f, c.y2, 1), kWhite);
+		const RVTriangle triangle(
+			RVVertex(7, c.y0, -2), RVVertex(-9, c.y1, 4), RVVertex(0.5f, c.y2, 1), kWhite);
 		EXPECT_EQ(Bits(triangle.MinPar()), Bits(c.min)) << c.y0 << " " << c.y1 << " " << c.y2;
 		EXPECT_EQ(Bits(triangle.MaxPar()), Bits(c.max)) << c.y0 << " " << c.y1 << " " << c.y2;
 	}

@@ -39,7 +39,8 @@ TEST(GeometryVertex, DefaultIsZeroAndEqualityIgnoresTheSignOfZero)
 
 TEST(GeometryVertex, CrossProductLeavesBothOperands)
 {
-	struct Case {
+	struct Case
+	{
 		RVVertex a, b, expected;
 	};
 	const Case cases[] = {
@@ -102,7 +103,8 @@ TEST(GeometryVertex, DivisionByZeroOfEitherSignGivesPositiveZero)
 
 TEST(GeometryVertex, NormalizeRoundsTheLengthToFloatFirst)
 {
-	struct Case {
+	struct Case
+	{
 		RVVertex in;
 		float length;
 		RVVertex out;
@@ -155,8 +157,8 @@ TEST(GeometryVertex, DotProductInverseAndSet)
 
 TEST(GeometryVertex, PrintersWriteTheirExactTexts)
 {
-	EXPECT_EQ(Printed([] { RVVertex(1, 2, 3).Print(); }),
-		"x : 1.000000\ty :2.000000\tz : 3.000000\n");
+	EXPECT_EQ(
+		Printed([] { RVVertex(1, 2, 3).Print(); }), "x : 1.000000\ty :2.000000\tz : 3.000000\n");
 	EXPECT_EQ(Printed([] { RVVertex(3, 4, 0).Printlength(); }), "lengte 5.000000\n");
 	EXPECT_EQ(Printed([] { RVVertex(-0.5f, 0, 1e6f).Print(); }),
 		"x : -0.500000\ty :0.000000\tz : 1000000.000000\n");

@@ -17,17 +17,17 @@ parse(std::vector<const char*> arguments, host::Options& options, std::string& e
 	return host::parse_command_line(arguments, options, error);
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(HostCommandLine, EveryOptionWithOneDashOrTwo)
 {
 	for (const char* dashes : {"-", "--"}) {
 		const std::string d = dashes;
-		const std::vector<std::string> text = {d + "root", d + "window-id", "0x1a00003",
-			d + "mono", d + "install", d + "visual", "TrueColor", d + "delay", "20000",
-			d + "fps", d + "frames", "12", d + "detail", "7", d + "size", "640x480",
-			d + "module", "/m", d + "settings", "/s"};
+		const std::vector<std::string> text
+			= {d + "root", d + "window-id", "0x1a00003", d + "mono", d + "install", d + "visual",
+				"TrueColor", d + "delay", "20000", d + "fps", d + "frames", "12", d + "detail", "7",
+				d + "size", "640x480", d + "module", "/m", d + "settings", "/s"};
 		std::vector<const char*> arguments;
 		for (const std::string& argument : text)
 			arguments.push_back(argument.c_str());

@@ -26,8 +26,7 @@ namespace {
 class Probe : public BView
 {
 public:
-	Probe(BRect frame, uint32 flags, std::vector<std::string>& log)
-		:
+	Probe(BRect frame, uint32 flags, std::vector<std::string>& log) :
 		BView(frame, "probe", B_FOLLOW_LEFT | B_FOLLOW_TOP, flags),
 		fLog(log)
 	{
@@ -58,8 +57,7 @@ private:
 class FakeSaver : public BScreenSaver
 {
 public:
-	explicit FakeSaver(bool acceptsPreview = false)
-		:
+	explicit FakeSaver(bool acceptsPreview = false) :
 		BScreenSaver(nullptr, 0),
 		fAcceptsPreview(acceptsPreview)
 	{
@@ -137,8 +135,8 @@ TEST(HostConfigPanel, PanelFirstThenThePreviewRequestThenStopConfigOnce)
 		EXPECT_EQ(saver.log, (std::vector<std::string>{"StartConfig", "StartSaver preview"}));
 		// The panel view is 400 x 200.
 		EXPECT_EQ(saver.panelBounds, BRect(0, 0, 399, 199));
-		EXPECT_EQ(saver.previewBounds, BRect(0, 0, host::kPreviewFrame.Width(),
-										   host::kPreviewFrame.Height()));
+		EXPECT_EQ(saver.previewBounds,
+			BRect(0, 0, host::kPreviewFrame.Width(), host::kPreviewFrame.Height()));
 		EXPECT_FALSE(panel.PreviewRuns());
 		panel.Close();
 		panel.Close();
@@ -157,8 +155,9 @@ TEST(HostConfigPanel, AUsersCloseSavesWithThePanelOpenThenStopsConfigAndThePrevi
 	host::ConfigPanel panel(saver);
 	BMessage state;
 	EXPECT_TRUE(panel.SaveAndClose(state));
-	EXPECT_EQ(saver.log, (std::vector<std::string>{"StartConfig", "StartSaver preview",
-							 "SaveState, panel 1", "StopConfig", "StopSaver"}));
+	EXPECT_EQ(saver.log,
+		(std::vector<std::string>{
+			"StartConfig", "StartSaver preview", "SaveState, panel 1", "StopConfig", "StopSaver"}));
 	int8 detail = 0;
 	EXPECT_EQ(state.FindInt8("detail", &detail), B_OK);
 	EXPECT_EQ(detail, 4);
@@ -207,8 +206,9 @@ TEST(HostConfigPanel, ADeclinedPreviewShowsTheNoteAndAnAcceptedOneRuns)
 		EXPECT_EQ(pixel(running.Bitmap(), int32(screen.left) - 3, int32(screen.top)),
 			pixel(declined.Bitmap(), int32(screen.left) - 3, int32(screen.top)));
 	}
-	EXPECT_EQ(accepting.log, (std::vector<std::string>{"StartConfig", "StartSaver preview",
-								 "Draw 0", "Draw 1", "StopConfig", "StopSaver"}));
+	EXPECT_EQ(accepting.log,
+		(std::vector<std::string>{
+			"StartConfig", "StartSaver preview", "Draw 0", "Draw 1", "StopConfig", "StopSaver"}));
 }
 
 
@@ -235,8 +235,9 @@ TEST(HostConfigPanel, ThePreviewFollowsTheFrameRunnersTicksAndLoops)
 		(std::vector<std::string>{"Draw 0", "Draw 1", "Draw 0", "Draw 1"}));
 	using std::chrono::seconds;
 	// An idle tick keeps the last tick size; -5 counts as 0.
-	EXPECT_EQ(steps, (std::vector<host::Clock::duration>{seconds(1000), seconds(3000),
-						 seconds(3000), seconds(0), seconds(2000), seconds(2000)}));
+	EXPECT_EQ(steps,
+		(std::vector<host::Clock::duration>{seconds(1000), seconds(3000), seconds(3000), seconds(0),
+			seconds(2000), seconds(2000)}));
 }
 
 
@@ -251,8 +252,9 @@ TEST(HostConfigPanel, PointerEventsGoToTheViewUnderThePressAndStayWithIt)
 	panel.MouseMoved(panelTopLeft + BPoint(300, 150));
 	panel.MouseUp(BPoint(2, 3));
 	panel.MouseMoved(panelTopLeft + BPoint(30, 40));
-	EXPECT_EQ(saver.events, (std::vector<std::string>{"down 5,5", "moved in 10,10",
-								"moved out 280,120", "up -28,-213"}));
+	EXPECT_EQ(saver.events,
+		(std::vector<std::string>{
+			"down 5,5", "moved in 10,10", "moved out 280,120", "up -28,-213"}));
 	EXPECT_EQ(panel.FocusView(), saver.probe);
 	EXPECT_TRUE(saver.probe->IsFocus());
 
@@ -304,8 +306,8 @@ TEST(HostConfigPanel, TheScreenshotIsTheWindowsContent)
 			  .string();
 	std::string error;
 	ASSERT_TRUE(host::write_config_screenshot(saver, path, error)) << error;
-	EXPECT_EQ(saver.log, (std::vector<std::string>{"StartConfig", "StartSaver preview",
-							 "StopConfig"}));
+	EXPECT_EQ(
+		saver.log, (std::vector<std::string>{"StartConfig", "StartSaver preview", "StopConfig"}));
 	test::PngImage image;
 	ASSERT_TRUE(test::read_png(path, image, error)) << error;
 	EXPECT_EQ(image.width, host::kConfigWindowWidth);
@@ -320,7 +322,7 @@ TEST(HostConfigPanel, TheScreenshotIsTheWindowsContent)
 	std::filesystem::remove(path);
 
 	// A folder in the way: one line, no crash.
-	EXPECT_FALSE(host::write_config_screenshot(saver, std::filesystem::temp_directory_path(),
-		error));
+	EXPECT_FALSE(
+		host::write_config_screenshot(saver, std::filesystem::temp_directory_path(), error));
 	EXPECT_FALSE(error.empty());
 }

@@ -23,15 +23,15 @@ scratch(const std::string& name)
 	return fs::path(std::getenv("HOME")) / name;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(HostFaceOutput, WritesExactlyTheFramesAskedForWithTheFaceInTheMiddle)
 {
 	const fs::path folder = scratch("face");
 	// The module installed beside the program, as a user runs it.
-	const test::ProcessResult result = test::run_host(
-		{"--output", folder.string(), "--size", "320x240", "--frames", "3"});
+	const test::ProcessResult result
+		= test::run_host({"--output", folder.string(), "--size", "320x240", "--frames", "3"});
 	ASSERT_EQ(result.exitStatus, 0) << result.err;
 	EXPECT_EQ(result.err, "");
 
@@ -39,8 +39,8 @@ TEST(HostFaceOutput, WritesExactlyTheFramesAskedForWithTheFaceInTheMiddle)
 	for (const auto& entry : fs::directory_iterator(folder))
 		names.push_back(entry.path().filename().string());
 	std::sort(names.begin(), names.end());
-	ASSERT_EQ(names, (std::vector<std::string>{"frame-0000.png", "frame-0001.png",
-		"frame-0002.png"}));
+	ASSERT_EQ(
+		names, (std::vector<std::string>{"frame-0000.png", "frame-0001.png", "frame-0002.png"}));
 
 	for (const std::string& name : names) {
 		test::PngImage image;

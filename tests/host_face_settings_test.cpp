@@ -41,13 +41,13 @@ scratch(const std::string& name)
 // The first frame that the real module draws at 64x48 with these arguments,
 // as the bytes of its PNG file; the run's result in `result`.
 std::string
-first_frame(const std::string& name, std::vector<std::string> arguments,
-	test::ProcessResult& result)
+first_frame(
+	const std::string& name, std::vector<std::string> arguments, test::ProcessResult& result)
 {
 	const fs::path output = scratch("frames-" + name);
 	fs::remove_all(output);
-	arguments.insert(arguments.end(),
-		{"--output", output.string(), "--frames", "1", "--size", "64x48"});
+	arguments.insert(
+		arguments.end(), {"--output", output.string(), "--frames", "1", "--size", "64x48"});
 	result = test::run_host(arguments);
 	return read_file(output / "frame-0000.png");
 }
@@ -91,7 +91,7 @@ children_peak_rss()
 	return int64(usage.ru_maxrss) * 1024;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(HostFaceSettings, AStoredDetailOutsideOneToTenRunsWithinTheMemoryItsMeshNeeds)
@@ -106,9 +106,10 @@ TEST(HostFaceSettings, AStoredDetailOutsideOneToTenRunsWithinTheMemoryItsMeshNee
 		// guard is long (within the test's own limit of 300 s).
 		test::ProcessOptions options;
 		options.timeout = std::chrono::seconds(240);
-		return std::make_unique<test::Process>(std::vector<std::string>{test::host_binary(),
-			"--output", output.string(), "--frames", "1", "--size", "64x64", "--settings",
-			settings.string()}, options);
+		return std::make_unique<test::Process>(
+			std::vector<std::string>{test::host_binary(), "--output", output.string(), "--frames",
+				"1", "--size", "64x64", "--settings", settings.string()},
+			options);
 	};
 	auto check = [&](int detail, test::Process& process) {
 		const test::ProcessResult result = process.Wait();
@@ -162,18 +163,26 @@ TEST(HostFaceSettings, UnusableFilesGiveOneWarningDetailFiveAndStayAsTheyWere)
 	for (char& byte : junk)
 		byte = char(random());
 
-	enum Kind { kFile, kFolder, kLink };
+	enum Kind {
+		kFile,
+		kFolder,
+		kLink
+	};
 	const struct
 	{
 		const char* name;
 		Kind kind;
-		std::string bytes;	// a file's content, or a link's target
+		std::string bytes; // a file's content, or a link's target
 		bool warned;
 	} cases[] = {
 		// The good first line must not be taken either.
 		{"corrupt", kFile, "int8 detail 3\nint8 detail three\n", true},
 		{"empty", kFile, "", false},
-		{"binary", kFile, std::string("\x7f" "ELF\x02\x01\x01\0\0\0int8 detail 3\n", 24), true},
+		{"binary", kFile,
+			std::string("\x7f"
+						"ELF\x02\x01\x01\0\0\0int8 detail 3\n",
+				24),
+			true},
 		{"folder", kFolder, "", true},
 		// A regular file whose read fails with EIO, for root as well.
 		{"unreadable", kLink, "/proc/self/mem", true},

@@ -25,7 +25,7 @@ open_null()
 	return open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(HostFileDescriptor, ClosesWhatItHoldsOnceAndNothingItHandedOn)

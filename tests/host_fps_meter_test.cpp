@@ -22,8 +22,8 @@ TEST(HostFpsMeter, LoadIsTheShareOfTheTickAndFpsTheRateOverTheClock)
 	const struct
 	{
 		const char* name;
-		host::Clock::duration apart;	// between two frames on the clock
-		host::Clock::duration busy;	// drawing one frame
+		host::Clock::duration apart; // between two frames on the clock
+		host::Clock::duration busy; // drawing one frame
 		host::Clock::duration tick;
 		double fps;
 		double load;
@@ -90,6 +90,5 @@ TEST(HostFpsMeter, OverlayShowsThePictureWhereItWasDrawnAndTheFiguresInTheBottom
 	EXPECT_GT(white, 100);
 	// Composed again in the same frame, at another size in a new one.
 	EXPECT_EQ(&overlay.Compose(picture, BPoint(0, 0), 200, 100, meter), &frame);
-	EXPECT_EQ(BitmapPrivate::PixelWidth(overlay.Compose(picture, BPoint(0, 0), 90, 80, meter)),
-		90);
+	EXPECT_EQ(BitmapPrivate::PixelWidth(overlay.Compose(picture, BPoint(0, 0), 90, 80, meter)), 90);
 }

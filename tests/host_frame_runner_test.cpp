@@ -33,12 +33,7 @@ namespace {
 class RecordingSaver : public BScreenSaver
 {
 public:
-	explicit RecordingSaver(std::vector<std::string>& log)
-		:
-		BScreenSaver(nullptr, 1),
-		fLog(log)
-	{
-	}
+	explicit RecordingSaver(std::vector<std::string>& log) : BScreenSaver(nullptr, 1), fLog(log) {}
 
 	~RecordingSaver() override { fLog.push_back("destroyed"); }
 
@@ -100,8 +95,7 @@ public:
 		EXPECT_EQ(where, BPoint(0, 0));
 	}
 
-	host::WaitResult WaitForTick(host::Clock::time_point deadline, int,
-		std::string& error) override
+	host::WaitResult WaitForTick(host::Clock::time_point deadline, int, std::string& error) override
 	{
 		deadlines.push_back(deadline);
 		ticks++;
@@ -145,7 +139,7 @@ frames(int64 count)
 	return options;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(HostFrameRunner, DrawsNumberedFramesBetweenStartAndStop)
@@ -156,8 +150,9 @@ TEST(HostFrameRunner, DrawsNumberedFramesBetweenStartAndStop)
 	std::string error;
 	EXPECT_EQ(host::run_saver(*saver, target, frames(3), error), host::RunStatus::kFinished);
 	saver.reset();
-	EXPECT_EQ(log, (std::vector<std::string>{"init", "start 64x48 tick 50000", "draw 0 64x48",
-		"draw 1 64x48", "draw 2 64x48", "stop", "destroyed"}));
+	EXPECT_EQ(log,
+		(std::vector<std::string>{"init", "start 64x48 tick 50000", "draw 0 64x48", "draw 1 64x48",
+			"draw 2 64x48", "stop", "destroyed"}));
 	EXPECT_EQ(target.presented.size(), 3u);
 	EXPECT_EQ(target.presented[0], (host::FrameSize{64, 48}));
 	// No wait after the last frame.
@@ -188,8 +183,7 @@ TEST(HostFrameRunner, FailedInitCheckOrStartSaverDrawsNothing)
 		ScriptedTarget target;
 		std::string error;
 		const host::RunStatus status = host::run_saver(saver, target, frames(5), error);
-		EXPECT_EQ(status,
-			initFails ? host::RunStatus::kInitFailed : host::RunStatus::kStartFailed);
+		EXPECT_EQ(status, initFails ? host::RunStatus::kInitFailed : host::RunStatus::kStartFailed);
 		EXPECT_EQ(host::exit_status(status), 1);
 		// The status by its platform name.
 		EXPECT_EQ(error,
@@ -313,8 +307,9 @@ TEST(HostFrameRunner, ResizeRestartsAtFrameZeroWithoutASecondStart)
 	};
 	std::string error;
 	host::run_saver(saver, target, frames(5), error);
-	EXPECT_EQ(log, (std::vector<std::string>{"init", "start 64x48 tick 50000", "draw 0 64x48",
-		"draw 1 64x48", "draw 0 100x30", "draw 1 100x30", "draw 2 100x30", "stop"}));
+	EXPECT_EQ(log,
+		(std::vector<std::string>{"init", "start 64x48 tick 50000", "draw 0 64x48", "draw 1 64x48",
+			"draw 0 100x30", "draw 1 100x30", "draw 2 100x30", "stop"}));
 	EXPECT_EQ(target.presented[2], (host::FrameSize{100, 30}));
 }
 

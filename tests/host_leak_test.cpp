@@ -136,7 +136,7 @@ struct SaverDeleter
 	void operator()(BScreenSaver* saver) const { delete saver; }
 };
 
-}	// namespace
+} // namespace
 
 
 TEST(HostLeak, ManyFramesSizesAndPanelsThenEverythingIsReleased)

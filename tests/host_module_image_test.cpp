@@ -22,8 +22,7 @@ namespace {
 
 const std::string kFakeSaver = ZZ_BINARY_DIR "/tests/modules/host_fake_saver";
 const std::string kOrderSaver = ZZ_BINARY_DIR "/tests/modules/host_order_saver";
-const std::string kPlatformLibrary
-	= ZZ_BINARY_DIR "/lib/zidozizivaz/libzidozizivaz-platform.so";
+const std::string kPlatformLibrary = ZZ_BINARY_DIR "/lib/zidozizivaz/libzidozizivaz-platform.so";
 
 
 fs::path
@@ -59,7 +58,7 @@ is_loaded(const std::string& path)
 	return true;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(HostModuleImage, UnusableFilesGiveOneLineNamingFileAndReason)
@@ -124,8 +123,8 @@ TEST(HostModuleImage, DefaultModuleIsBesideTheProgramNotInTheWorkingFolder)
 	const fs::path work = scratch("work");
 	fs::create_directories(work / "bin");
 	fs::create_directories(work / "lib/zidozizivaz");
-	fs::copy_file(kFakeSaver, work / "lib/zidozizivaz/ZIDoziziZivaz",
-		fs::copy_options::overwrite_existing);
+	fs::copy_file(
+		kFakeSaver, work / "lib/zidozizivaz/ZIDoziziZivaz", fs::copy_options::overwrite_existing);
 	const fs::path saved = fs::current_path();
 	fs::current_path(work / "bin");
 	EXPECT_EQ(host::default_module_path(error), path);

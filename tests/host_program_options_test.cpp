@@ -34,10 +34,10 @@ TEST(HostProgramOptions, HelpAndVersionGoToStandardOutput)
 		EXPECT_EQ(help.exitStatus, 0);
 		EXPECT_EQ(help.err, "");
 		EXPECT_EQ(help.out.rfind("Usage: zidozizivaz", 0), 0u) << help.out;
-		for (const char* name : {"--root", "--window-id", "--delay", "--fps", "--frames",
-				 "--detail", "--output", "--size", "--headless", "--fullscreen", "--module",
-				 "--settings", "--config", "--screenshot", "--version", "--mono", "--install",
-				 "--visual"})
+		for (const char* name :
+			{"--root", "--window-id", "--delay", "--fps", "--frames", "--detail", "--output",
+				"--size", "--headless", "--fullscreen", "--module", "--settings", "--config",
+				"--screenshot", "--version", "--mono", "--install", "--visual"})
 			EXPECT_NE(help.out.find(name), std::string::npos) << name;
 	}
 	const test::ProcessResult version = test::run_host({"--version"});
@@ -49,8 +49,9 @@ TEST(HostProgramOptions, HelpAndVersionGoToStandardOutput)
 		const test::ProcessResult full = test::run_process(
 			{"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", test::host_binary(), option});
 		EXPECT_EQ(full.exitStatus, 1) << option;
-		EXPECT_EQ(full.ErrorLines(), std::vector<std::string>(
-			{"zidozizivaz: cannot write to standard output: No space left on device"}))
+		EXPECT_EQ(full.ErrorLines(),
+			std::vector<std::string>(
+				{"zidozizivaz: cannot write to standard output: No space left on device"}))
 			<< option;
 	}
 }

@@ -49,14 +49,14 @@ fake_pixel(int frame, int x, int y)
 	return uint32_t(frame & 0xff) << 16 | uint32_t(x & 0xff) << 8 | uint32_t(y & 0xff);
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(HostProgramOutput, WritesEveryFrameAsPng)
 {
 	const fs::path folder = scratch("out") / "frames";
-	const test::ProcessResult result = test::run_host({"--output", folder.string(), "--size",
-		"300x7", "--frames", "3", "--module", kFakeSaver});
+	const test::ProcessResult result = test::run_host(
+		{"--output", folder.string(), "--size", "300x7", "--frames", "3", "--module", kFakeSaver});
 	ASSERT_EQ(result.exitStatus, 0) << result.err;
 	EXPECT_EQ(result.err, "");
 	EXPECT_EQ(sorted_entries(folder),
@@ -64,8 +64,9 @@ TEST(HostProgramOutput, WritesEveryFrameAsPng)
 	for (int frame = 0; frame < 3; frame++) {
 		test::PngImage image;
 		std::string error;
-		ASSERT_TRUE(test::read_png(folder / host::HeadlessTarget::FrameFileName(frame), image,
-			error)) << error;
+		ASSERT_TRUE(
+			test::read_png(folder / host::HeadlessTarget::FrameFileName(frame), image, error))
+			<< error;
 		EXPECT_EQ(image.colorType, PNG_COLOR_TYPE_RGB);
 		ASSERT_EQ(image.width, 300);
 		ASSERT_EQ(image.height, 7);
@@ -174,11 +175,13 @@ TEST(HostProgramOutput, AFrameIsWrittenOnlyAsAPlainFileOfTheOutputFolder)
 
 		test::ProcessOptions options;
 		options.timeout = std::chrono::seconds(20);
-		const test::ProcessResult result = test::run_host({"--output", folder.string(), "--size",
-			"8x8", "--frames", "2", "--module", kFakeSaver}, options);
+		const test::ProcessResult result = test::run_host(
+			{"--output", folder.string(), "--size", "8x8", "--frames", "2", "--module", kFakeSaver},
+			options);
 		EXPECT_EQ(result.exitStatus, 1);
-		EXPECT_EQ(result.ErrorLines(), std::vector<std::string>({"zidozizivaz: cannot write "
-			+ first.string() + ": " + c.reason}));
+		EXPECT_EQ(result.ErrorLines(),
+			std::vector<std::string>(
+				{"zidozizivaz: cannot write " + first.string() + ": " + c.reason}));
 		EXPECT_EQ(fs::is_symlink(first), c.link);
 		EXPECT_EQ(fs::is_fifo(fs::symlink_status(first)), !c.link);
 	}
@@ -191,9 +194,9 @@ TEST(HostProgramOutput, FullDiskDuringOutputEndsWithStatusOne)
 {
 	// A file size limit makes the second frame's file fail to be written.
 	const fs::path folder = scratch("limited");
-	const test::ProcessResult result = test::run_process({"/bin/sh", "-c",
-		"ulimit -f 8 && exec \"$0\" \"$@\"", test::host_binary(), "--output", folder.string(),
-		"--size", "640x480", "--frames", "5", "--module", kFakeSaver});
+	const test::ProcessResult result = test::run_process(
+		{"/bin/sh", "-c", "ulimit -f 8 && exec \"$0\" \"$@\"", test::host_binary(), "--output",
+			folder.string(), "--size", "640x480", "--frames", "5", "--module", kFakeSaver});
 	EXPECT_EQ(result.exitStatus, 1) << result.err;
 	ASSERT_EQ(result.ErrorLines().size(), 1u) << result.err;
 	EXPECT_NE(result.err.find(".png"), std::string::npos) << result.err;

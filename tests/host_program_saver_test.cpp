@@ -40,7 +40,7 @@ run_headless(std::vector<std::string> arguments, const std::string& behaviour = 
 	return test::run_host(arguments, options);
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(HostProgramSaver, DrivesTheSaverInOrderAndUnloadsIt)
@@ -61,8 +61,8 @@ TEST(HostProgramSaver, DrivesTheSaverInOrderAndUnloadsIt)
 
 TEST(HostProgramSaver, DelayAndDetailReachTheSaver)
 {
-	const test::ProcessResult result = run_headless(
-		{"--module", kFakeSaver, "--frames", "1", "-delay", "1234", "-detail", "9"});
+	const test::ProcessResult result
+		= run_headless({"--module", kFakeSaver, "--frames", "1", "-delay", "1234", "-detail", "9"});
 	EXPECT_EQ(result.exitStatus, 0) << result.err;
 	EXPECT_NE(result.out.find("create image=1 detail=9\n"), std::string::npos) << result.out;
 	EXPECT_NE(result.out.find("start 32x24 preview=0 tick=1234\n"), std::string::npos);
@@ -85,8 +85,7 @@ TEST(HostProgramSaver, SavedDetailReachesTheSaverAndDetailOptionWinsWithoutSavin
 	EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), saved);
 
 	// The default file, under this test's own XDG_CONFIG_HOME.
-	const fs::path standard
-		= fs::path(std::getenv("XDG_CONFIG_HOME")) / "zidozizivaz" / "settings";
+	const fs::path standard = fs::path(std::getenv("XDG_CONFIG_HOME")) / "zidozizivaz" / "settings";
 	fs::create_directories(standard.parent_path());
 	std::ofstream(standard) << "int8 detail 4\n";
 	const test::ProcessResult fallback = run_headless({"--module", kFakeSaver, "--frames", "1"});
@@ -133,8 +132,9 @@ TEST(HostProgramSaver, SaverThatFailsToSetUpOrStartEndsWithStatusOne)
 	// The settings panel says the same of a saver that cannot be set up.
 	test::ProcessOptions options;
 	options.environment.push_back({"ZZ_FAKE_SAVER", "init-fail"});
-	const test::ProcessResult config = test::run_host({"--config", "--screenshot",
-		scratch("config.png").string(), "--module", kFakeSaver}, options);
+	const test::ProcessResult config = test::run_host(
+		{"--config", "--screenshot", scratch("config.png").string(), "--module", kFakeSaver},
+		options);
 	EXPECT_EQ(config.exitStatus, 1);
 	ASSERT_EQ(config.ErrorLines().size(), 1u) << config.err;
 	EXPECT_NE(config.err.find("InitCheck returned B_ERROR"), std::string::npos) << config.err;
@@ -148,8 +148,8 @@ TEST(HostProgramSaver, StopSignalsStopDeleteAndUnloadInThatOrder)
 	const struct
 	{
 		std::string module;
-		const char* drawing;	// what it prints while it draws
-		const char* end;	// how what it printed ends
+		const char* drawing; // what it prints while it draws
+		const char* end; // how what it printed ends
 	} cases[] = {
 		{kFakeSaver, "draw 3 ", "stop\ndestroyed\n"},
 		{kOrderSaver, "draw 3\n", "\nstop\ndestroyed\nunloaded savers=0\n"},

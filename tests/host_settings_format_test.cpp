@@ -103,12 +103,10 @@ TEST(HostSettingsFormat, RejectsEveryBadLineAndNamesIt)
 TEST(HostSettingsFormat, RejectsBinaryAndBadUtf8)
 {
 	const std::string cases[] = {
-		std::string("int8 detail 5\n\0\n", 16),
-		"int8 detail 5\n\x01\n",
-		"string s \"\xff\"\n",
-		"string s \"\xc0\xaf\"\n",			// overlong '/'
-		"string s \"\xed\xa0\x80\"\n",		// a surrogate
-		"string s \"\xe2\x82\"\n",			// cut short
+		std::string("int8 detail 5\n\0\n", 16), "int8 detail 5\n\x01\n", "string s \"\xff\"\n",
+		"string s \"\xc0\xaf\"\n", // overlong '/'
+		"string s \"\xed\xa0\x80\"\n", // a surrogate
+		"string s \"\xe2\x82\"\n", // cut short
 	};
 	for (const std::string& text : cases) {
 		BMessage message;
@@ -118,8 +116,9 @@ TEST(HostSettingsFormat, RejectsBinaryAndBadUtf8)
 	}
 	BMessage message;
 	std::string error;
-	EXPECT_TRUE(host::parse_settings("string s \"d\xc3\xa9j\xc3\xa0 \xe2\x82\xac\"\n", message,
-		error)) << error;
+	EXPECT_TRUE(
+		host::parse_settings("string s \"d\xc3\xa9j\xc3\xa0 \xe2\x82\xac\"\n", message, error))
+		<< error;
 }
 
 

@@ -47,8 +47,8 @@ class HostSettingsStore : public testing::Test
 protected:
 	void SetUp() override
 	{
-		fFolder = fs::path(std::getenv("HOME")) / testing::UnitTest::GetInstance()
-			->current_test_info()->name();
+		fFolder = fs::path(std::getenv("HOME"))
+			/ testing::UnitTest::GetInstance()->current_test_info()->name();
 		fs::create_directories(fFolder);
 		fPath = fFolder / "settings";
 	}
@@ -57,7 +57,7 @@ protected:
 	fs::path fPath;
 };
 
-}	// namespace
+} // namespace
 
 
 TEST_F(HostSettingsStore, MissingFileIsEmptyAndSilent)
@@ -78,7 +78,10 @@ TEST_F(HostSettingsStore, UnusableFileGivesOneWarningAndIsLeftAlone)
 		std::string text;
 	} cases[] = {
 		{"bad line", good + "int8 detail seven\n"},
-		{"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10)},
+		{"binary",
+			std::string("\x7f"
+						"ELF\x02\x01\x01\0\0\0",
+				10)},
 		{"oversized", good + std::string(host::kMaxSettingsSize, '#')},
 		{"oversized by one", std::string(host::kMaxSettingsSize, '\n') + "#"},
 	};
@@ -268,8 +271,7 @@ TEST_F(HostSettingsStore, DefaultPathFollowsXdgConfigHomeThenHome)
 	// Unset, empty or relative: ignored.
 	for (const char* value : {"", "relative/config"}) {
 		setenv("XDG_CONFIG_HOME", value, 1);
-		EXPECT_EQ(host::default_settings_path(error),
-			"/home/someone/.config/zidozizivaz/settings");
+		EXPECT_EQ(host::default_settings_path(error), "/home/someone/.config/zidozizivaz/settings");
 	}
 	unsetenv("XDG_CONFIG_HOME");
 	EXPECT_EQ(host::default_settings_path(error), "/home/someone/.config/zidozizivaz/settings");

@@ -13,19 +13,13 @@
 #include <vector>
 
 
-
 namespace {
 
 // Sends what a stream writes into a string while it lives.
 class Capture
 {
 public:
-	explicit Capture(std::ostream& stream)
-		:
-		fStream(stream),
-		fOld(stream.rdbuf(fBuffer.rdbuf()))
-	{
-	}
+	explicit Capture(std::ostream& stream) : fStream(stream), fOld(stream.rdbuf(fBuffer.rdbuf())) {}
 
 	~Capture() { fStream.rdbuf(fOld); }
 
@@ -45,8 +39,7 @@ protected:
 
 	std::string Write(const std::string& content)
 	{
-		const std::string path
-			= (fFolder.Path() / ("numbers" + std::to_string(fCount++))).string();
+		const std::string path = (fFolder.Path() / ("numbers" + std::to_string(fCount++))).string();
 		test::write_file(path, content);
 		return path;
 	}
@@ -73,7 +66,8 @@ TEST_F(InputFile, ReaderReturnsZeroForeverAfterTheLastNumber)
 {
 	// With a final line end the read after 2 finds no token and meets the end;
 	// without it, reading 2 meets the end and the next read returns at once.
-	const struct {
+	const struct
+	{
 		const char* content;
 		std::vector<bool> eofAfter;
 	} cases[] = {
@@ -137,7 +131,8 @@ TEST_F(InputFile, MissingFileIsReportedOnceAndReadsAsZeros)
 
 TEST_F(InputFile, PrintFileWritesEveryTokenAsANumberOnALine)
 {
-	const struct {
+	const struct
+	{
 		const char* content;
 		const char* printed;
 	} cases[] = {

@@ -107,7 +107,8 @@ TEST(InputNumber, StrToFloatWrapsTheDivisorLikeInt32BeyondNinePlaces)
 
 TEST(InputNumber, StrToIntReadsAnOptionalMinusAndDigitsUpToTheFirstOtherCharacter)
 {
-	const struct {
+	const struct
+	{
 		const char* text;
 		int expected;
 	} cases[] = {
@@ -134,7 +135,8 @@ TEST(InputNumber, StrToIntReadsAnOptionalMinusAndDigitsUpToTheFirstOtherCharacte
 
 TEST(InputNumber, PowMultipliesTheBaseExponentTimesWrappingLikeInt32)
 {
-	const struct {
+	const struct
+	{
 		int base;
 		int exponent;
 		int expected;

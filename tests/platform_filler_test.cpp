@@ -37,8 +37,8 @@ std::string
 Describe(BPoint a, BPoint b, BPoint c)
 {
 	char text[200];
-	std::snprintf(text, sizeof(text), "(%.9g, %.9g) (%.9g, %.9g) (%.9g, %.9g)", a.x, a.y, b.x,
-		b.y, c.x, c.y);
+	std::snprintf(
+		text, sizeof(text), "(%.9g, %.9g) (%.9g, %.9g) (%.9g, %.9g)", a.x, a.y, b.x, b.y, c.x, c.y);
 	return text;
 }
 
@@ -47,11 +47,10 @@ Describe(BPoint a, BPoint b, BPoint c)
 class Canvas
 {
 public:
-	Canvas(int32 width = kWidth, int32 height = kHeight)
-		:
+	Canvas(int32 width = kWidth, int32 height = kHeight) :
 		fBitmap(BRect(0, 0, width - 1, height - 1), B_RGB32, true),
-		fView(std::make_unique<BView>(fBitmap.Bounds(), nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP,
-			B_WILL_DRAW))
+		fView(std::make_unique<BView>(
+			fBitmap.Bounds(), nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW))
 	{
 		fBitmap.AddChild(fView.get());
 		fView->SetHighColor(kColor);
@@ -62,8 +61,7 @@ public:
 	int32 Width() const { return BitmapPrivate::PixelWidth(fBitmap); }
 	int32 Height() const { return BitmapPrivate::PixelHeight(fBitmap); }
 
-	uint32
-	Pixel(int32 column, int32 row) const
+	uint32 Pixel(int32 column, int32 row) const
 	{
 		return static_cast<const uint32*>(fBitmap.Bits())[row * Width() + column];
 	}
@@ -71,8 +69,7 @@ public:
 	void Clear() { std::memset(fBitmap.Bits(), 0, fBitmap.BitsLength()); }
 
 	// A word of its own in every pixel, none of them the fill's.
-	void
-	Paint()
+	void Paint()
 	{
 		uint32* bits = static_cast<uint32*>(fBitmap.Bits());
 		for (int32 i = 0; i < Width() * Height(); i++)
@@ -84,8 +81,7 @@ public:
 	// Pixels where the filler and the rule differ, as text; empty when none.
 	// Pixels the rule leaves out must hold what Clear, or Paint when
 	// `painted`, put there.
-	std::string
-	CompareWithRule(BPoint a, BPoint b, BPoint c, bool painted = false) const
+	std::string CompareWithRule(BPoint a, BPoint b, BPoint c, bool painted = false) const
 	{
 		const auto triangle = reference::Prepare(a, b, c);
 		std::string differences;
@@ -126,31 +122,24 @@ class Random
 public:
 	explicit Random(uint32 seed) : fEngine(seed) {}
 
-	float
-	Uniform(double low, double high)
+	float Uniform(double low, double high)
 	{
 		return float(std::uniform_real_distribution<double>(low, high)(fEngine));
 	}
 
-	int
-	Integer(int low, int high)
+	int Integer(int low, int high)
 	{
 		return std::uniform_int_distribution<int>(low, high)(fEngine);
 	}
 
 	// A coordinate on a grid of 1/step, so that pixel centres and corners
 	// often lie exactly on edges.
-	float
-	OnGrid(double low, double high, int step)
+	float OnGrid(double low, double high, int step)
 	{
 		return float(Integer(int(low * step), int(high * step))) / float(step);
 	}
 
-	BPoint
-	Point(double low, double high)
-	{
-		return BPoint(Uniform(low, high), Uniform(low, high));
-	}
+	BPoint Point(double low, double high) { return BPoint(Uniform(low, high), Uniform(low, high)); }
 
 private:
 	std::mt19937 fEngine;
@@ -206,8 +195,8 @@ SameFixed(reference::Fixed a, reference::Fixed b)
 // pixel twice. An edge that no other triangle shares (in the opposite
 // direction) lies on the polygon's outline.
 void
-ExpectTiled(Canvas& canvas, const std::vector<std::array<BPoint, 3>>& triangles,
-	const std::string& what)
+ExpectTiled(
+	Canvas& canvas, const std::vector<std::array<BPoint, 3>>& triangles, const std::string& what)
 {
 	std::vector<std::array<reference::Fixed, 3>> fixed;
 	for (const auto& t : triangles)
@@ -240,8 +229,8 @@ ExpectTiled(Canvas& canvas, const std::vector<std::array<BPoint, 3>>& triangles,
 			}
 			const int n = count[row * canvas.Width() + column];
 			if ((n > 1 || (interior && n != 1)) && reported++ < 5) {
-				ADD_FAILURE() << what << ": pixel (" << column << ", " << row << ") covered "
-							  << n << " times";
+				ADD_FAILURE() << what << ": pixel (" << column << ", " << row << ") covered " << n
+							  << " times";
 			}
 		}
 	}
@@ -261,8 +250,7 @@ TEST(FillTriangle, CoversThePixelCentresInsideByTheTopLeftRule)
 	for (int32 row = 0; row < 8; row++) {
 		for (int32 column = 0; column < 8; column++) {
 			const bool inside = column >= 1 && column <= 4 && row >= 1 && row <= 4;
-			EXPECT_EQ(canvas.Pixel(column, row), inside ? kWord : 0)
-				<< column << ", " << row;
+			EXPECT_EQ(canvas.Pixel(column, row), inside ? kWord : 0) << column << ", " << row;
 		}
 	}
 }
@@ -289,8 +277,7 @@ TEST(FillTriangle, MatchesTheRuleOnRandomTriangles)
 
 	for (int round = 0; round < 600; round++) {
 		// Anywhere over the bitmap and a little beyond it.
-		ExpectLikeRule(canvas, random.Point(-10, 50), random.Point(-10, 50),
-			random.Point(-10, 50));
+		ExpectLikeRule(canvas, random.Point(-10, 50), random.Point(-10, 50), random.Point(-10, 50));
 
 		// Corners on a coarse grid: many pixel centres lie exactly on edges
 		// and corners, so every tie of the rule is exercised. A grid of 1/512
@@ -310,8 +297,8 @@ TEST(FillTriangle, MatchesTheRuleOnRandomTriangles)
 		// Huge ones, up to the largest corners that are still filled, and a
 		// little beyond them.
 		const double far = random.Integer(0, 3) == 0 ? 4194304.5 : 4194304.0;
-		ExpectLikeRule(canvas, random.Point(-far, far), random.Point(-far, far),
-			random.Point(-10, 50));
+		ExpectLikeRule(
+			canvas, random.Point(-far, far), random.Point(-far, far), random.Point(-10, 50));
 
 		// Degenerate: three corners on one line, or two that coincide.
 		const BPoint a = random.Point(-5, 45);
@@ -373,16 +360,16 @@ TEST(FillTriangle, MatchesTheRuleAndLeavesTheRestOnSmallTriangles)
 TEST(FillTriangle, FillsEveryPixelOfABitmapInsideAHugeTriangle)
 {
 	Canvas canvas;
-	canvas.View().FillTriangle(BPoint(-4194304, -4194304), BPoint(4194304, -4194304),
-		BPoint(0, 4194304));
+	canvas.View().FillTriangle(
+		BPoint(-4194304, -4194304), BPoint(4194304, -4194304), BPoint(0, 4194304));
 	for (int32 row = 0; row < canvas.Height(); row++) {
 		for (int32 column = 0; column < canvas.Width(); column++)
 			ASSERT_EQ(canvas.Pixel(column, row), kWord) << column << ", " << row;
 	}
 	canvas.Clear();
 	// Just beyond the limit, nothing.
-	canvas.View().FillTriangle(BPoint(-4194304.5, -4194304), BPoint(4194304, -4194304),
-		BPoint(0, 4194304));
+	canvas.View().FillTriangle(
+		BPoint(-4194304.5, -4194304), BPoint(4194304, -4194304), BPoint(0, 4194304));
 	EXPECT_EQ(canvas.Pixel(20, 20), 0u);
 }
 
@@ -502,8 +489,8 @@ TEST(FillTriangle, ClipsToTheBitmapUnderALargerViewAndToAFractionalFrame)
 	// edges under test and leave the pixels beyond them (the first of the
 	// next row for the right edge) to the background.
 	const Case cases[] = {
-		{"a root view larger than its bitmap", BRect(0, 0, 80, 80), 0, 0, 40, 32,
-			BPoint(20, -9), BPoint(90, -9), BPoint(90, 90)},
+		{"a root view larger than its bitmap", BRect(0, 0, 80, 80), 0, 0, 40, 32, BPoint(20, -9),
+			BPoint(90, -9), BPoint(90, 90)},
 		{"a child at a fractional place", BRect(2.5f, 1.5f, 30, 20.5f), 3, 2, 30, 20,
 			BPoint(-9, -9), BPoint(90, -9), BPoint(-9, 90)},
 	};

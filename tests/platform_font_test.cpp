@@ -27,8 +27,7 @@ constexpr uint32 kWhite = 0xffffff;
 struct Canvas
 {
 	// A bitmap of the given colour with one view attached at `frame`.
-	Canvas(int32 width, int32 height, BRect frame, uint32 background)
-		:
+	Canvas(int32 width, int32 height, BRect frame, uint32 background) :
 		bitmap(BRect(0, 0, width - 1, height - 1), B_RGB32, true),
 		view(std::make_unique<BView>(frame, "text", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW))
 	{
@@ -120,8 +119,8 @@ TEST(PlatformFont, MetricsComeFromTheFontFile)
 	EXPECT_EQ(be_plain_font->StringWidth(""), 0.0f);
 	EXPECT_EQ(be_plain_font->StringWidth(nullptr), 0.0f);
 	EXPECT_LT(be_plain_font->StringWidth("iiii"), be_plain_font->StringWidth("WWWW"));
-	EXPECT_LT(be_plain_font->StringWidth("ZI DoziziZivaz"),
-		be_bold_font->StringWidth("ZI DoziziZivaz"));
+	EXPECT_LT(
+		be_plain_font->StringWidth("ZI DoziziZivaz"), be_bold_font->StringWidth("ZI DoziziZivaz"));
 
 	BFont large(*be_bold_font);
 	large.SetSize(15);
@@ -220,8 +219,8 @@ TEST(PlatformFont, TextIsClippedToTheViewAndTheBitmap)
 
 	// Far outside the bitmap, in every direction, nothing is written.
 	std::vector<uint32> before(canvas.Pixels(), canvas.Pixels() + 80 * 40);
-	for (BPoint where : {BPoint(-500, 10), BPoint(500, 10), BPoint(10, -500), BPoint(10, 500),
-			 BPoint(-3e9f, 3e9f)})
+	for (BPoint where :
+		{BPoint(-500, 10), BPoint(500, 10), BPoint(10, -500), BPoint(10, 500), BPoint(-3e9f, 3e9f)})
 		canvas.view->DrawString("Wgjpqy", where);
 	EXPECT_TRUE(std::equal(before.begin(), before.end(), canvas.Pixels()));
 }

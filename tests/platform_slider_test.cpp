@@ -20,11 +20,7 @@ namespace {
 class PlatformSlider : public testing::Test
 {
 protected:
-	PlatformSlider()
-		:
-		slider(BRect(20, 50, 200, 100), "detail", "detail", nullptr, 1, 10)
-	{
-	}
+	PlatformSlider() : slider(BRect(20, 50, 200, 100), "detail", "detail", nullptr, 1, 10) {}
 
 	// A point on the bar's middle row at the thumb position of a value.
 	BPoint At(int32 value)
@@ -45,11 +41,7 @@ protected:
 class RecordingSlider : public BSlider
 {
 public:
-	RecordingSlider()
-		:
-		BSlider(BRect(0, 0, 180, 50), "r", "r", nullptr, 1, 10)
-	{
-	}
+	RecordingSlider() : BSlider(BRect(0, 0, 180, 50), "r", "r", nullptr, 1, 10) {}
 
 	void SetValue(int32 value) override
 	{
@@ -102,8 +94,8 @@ TEST_F(PlatformSlider, ValueStaysInsideTheRange)
 	{
 		int32 set;
 		int32 read;
-	} cases[] = {{5, 5}, {0, 1}, {12, 10}, {1, 1}, {10, 10}, {-128, 1}, {127, 10},
-		{INT32_MIN, 1}, {INT32_MAX, 10}};
+	} cases[] = {{5, 5}, {0, 1}, {12, 10}, {1, 1}, {10, 10}, {-128, 1}, {127, 10}, {INT32_MIN, 1},
+		{INT32_MAX, 10}};
 	for (const auto& c : cases) {
 		slider.SetValue(c.set);
 		EXPECT_EQ(slider.Value(), c.read) << c.set;

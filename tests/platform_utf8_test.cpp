@@ -43,24 +43,24 @@ TEST(PlatformUtf8, RefusesMalformedSequences)
 {
 	const std::string_view cases[] = {
 		"",
-		"\x80",					// a continuation byte first
+		"\x80", // a continuation byte first
 		"\xbf",
-		"\xc0\x80",				// overlong forms
+		"\xc0\x80", // overlong forms
 		"\xc1\xbf",
 		"\xe0\x9f\xbf",
 		"\xf0\x8f\xbf\xbf",
-		"\xed\xa0\x80",			// surrogates
+		"\xed\xa0\x80", // surrogates
 		"\xed\xbf\xbf",
-		"\xf4\x90\x80\x80",		// above U+10FFFF
+		"\xf4\x90\x80\x80", // above U+10FFFF
 		"\xf5\x80\x80\x80",
-		"\xf8\x88\x80\x80\x80",	// five and six bytes
+		"\xf8\x88\x80\x80\x80", // five and six bytes
 		"\xfc\x84\x80\x80\x80\x80",
 		"\xfe",
 		"\xff",
-		"\xc3",					// cut short
+		"\xc3", // cut short
 		"\xe2\x82",
 		"\xf0\x9f\x98",
-		"\xc3z",				// a continuation byte missing
+		"\xc3z", // a continuation byte missing
 		"\xe2\x82z",
 		"\xf0\x9f\x98z",
 	};

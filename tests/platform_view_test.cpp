@@ -32,8 +32,7 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 class HookView : public BView
 {
 public:
-	HookView(const char* name, std::vector<std::string>& log)
-		:
+	HookView(const char* name, std::vector<std::string>& log) :
 		BView(BRect(0, 0, 9, 9), name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
 		fLog(log)
 	{
@@ -84,8 +83,7 @@ struct Nested
 		bitmap->AddChild(&root);
 	}
 
-	std::unique_ptr<BBitmap> bitmap
-		= std::make_unique<BBitmap>(BRect(0, 0, 15, 11), B_RGB32, true);
+	std::unique_ptr<BBitmap> bitmap = std::make_unique<BBitmap>(BRect(0, 0, 15, 11), B_RGB32, true);
 	BView root{BRect(1, 1, 14, 10), "root", B_FOLLOW_LEFT_TOP, B_WILL_DRAW};
 	BView* parent = new BView(BRect(2, 1, 9, 8), "parent", B_FOLLOW_LEFT_TOP, B_WILL_DRAW);
 	BView* child = new BView(BRect(1, 1, 5, 4), "child", B_FOLLOW_LEFT_TOP, B_WILL_DRAW);
@@ -150,9 +148,8 @@ inked_exactly(const BBitmap& bitmap, Pixels expected)
 			const bool inside = column >= expected.left && column <= expected.right
 				&& row >= expected.top && row <= expected.bottom;
 			if (bits[row * columns + column] != (inside ? kInk : 0)) {
-				return testing::AssertionFailure()
-					<< "pixel " << column << ", " << row << " is " << std::hex
-					<< bits[row * columns + column];
+				return testing::AssertionFailure() << "pixel " << column << ", " << row << " is "
+												   << std::hex << bits[row * columns + column];
 			}
 		}
 	}
@@ -166,7 +163,7 @@ inked(const BBitmap& bitmap)
 	const uint32* bits = static_cast<const uint32*>(bitmap.Bits());
 	size_t count = 0;
 	for (int32 i = 0; i < BitmapPrivate::PixelWidth(bitmap) * BitmapPrivate::PixelHeight(bitmap);
-	     i++)
+		 i++)
 		count += bits[i] != 0;
 	return count;
 }
@@ -291,8 +288,8 @@ TEST(PlatformView, PlacesAndFramesWithoutAPixelPositionDrawNothing)
 	}
 	bitmap.RemoveChild(&view);
 
-	for (const BRect frame : {BRect(0, 0, kNaN, 31), BRect(kNaN, 0, 31, 31),
-			 BRect(0, kNaN, 31, 31)}) {
+	for (const BRect frame :
+		{BRect(0, 0, kNaN, 31), BRect(kNaN, 0, 31, 31), BRect(0, kNaN, 31, 31)}) {
 		BView odd(frame, "odd", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
 		bitmap.AddChild(&odd);
 		odd.SetHighColor(255, 255, 255);

@@ -65,8 +65,9 @@ std::vector<Pixel>
 walked_line(int64 x0, int64 y0, int64 x1, int64 y1)
 {
 	std::vector<Pixel> plots;
-	reference::WalkLine(x0, y0, x1, y1,
-		[&](int64 x, int64 y) { plots.push_back({int(x), int(y)}); });
+	reference::WalkLine(x0, y0, x1, y1, [&](int64 x, int64 y) {
+		plots.push_back({int(x), int(y)});
+	});
 	return plots;
 }
 
@@ -150,16 +151,15 @@ TEST(RenderBuffer, ProjectsModelPointsOntoTruncatedPixelPositions)
 		buffer.Clear();
 		RVTriangle triangle = make_triangle(c.point, c.point, c.point);
 		buffer.DrawDot(triangle);
-		const PixelSet expected
-			= c.drawn ? PixelSet{{c.column, c.row}} : PixelSet{};
+		const PixelSet expected = c.drawn ? PixelSet{{c.column, c.row}} : PixelSet{};
 		EXPECT_EQ(set_pixels(buffer), expected);
 	}
 
 	// An odd size: its centre is the whole half, width div 2 and height
 	// div 2, not a pixel and a half.
 	RVBuffer odd(BRect(0, 0, 100, 10), 1);
-	RVTriangle triangle = make_triangle(RVVertex(0.5f, 0.5f, 0), RVVertex(0.5f, 0.5f, 0),
-		RVVertex(0.5f, 0.5f, 0));
+	RVTriangle triangle
+		= make_triangle(RVVertex(0.5f, 0.5f, 0), RVVertex(0.5f, 0.5f, 0), RVVertex(0.5f, 0.5f, 0));
 	odd.DrawDot(triangle);
 	EXPECT_EQ(set_pixels(odd), (PixelSet{{50, 5}}));
 }
@@ -333,8 +333,8 @@ TEST(RenderBuffer, WiresATriangleAsThreeLinesWithoutTheLastCorner)
 TEST(RenderBuffer, WiresOnlyTheEdgesWhoseCornersHaveAPixelPosition)
 {
 	RVBuffer buffer(BRect(0, 0, 100, 100), 50);
-	RVTriangle triangle
-		= make_triangle(RVVertex(-0.5f, -0.5f, 0), RVVertex(0.5f, -0.5f, 0), RVVertex(kNaN, 0.5f, 0));
+	RVTriangle triangle = make_triangle(
+		RVVertex(-0.5f, -0.5f, 0), RVVertex(0.5f, -0.5f, 0), RVVertex(kNaN, 0.5f, 0));
 	buffer.DrawWire(triangle);
 	EXPECT_EQ(set_pixels(buffer), clipped_line(walked_line(25, 25, 75, 25), 101, 101));
 
@@ -398,7 +398,8 @@ TEST(RenderBuffer, WritesNothingWhenThePlatformMadeNoBitmap)
 		EXPECT_EQ(buffer.pixels, nullptr);
 		buffer.Clear();
 		buffer.DrawDot(0, 0, 0, kOrange);
-		RVTriangle triangle = make_triangle(RVVertex(0, 0, 0), RVVertex(4, 0, 0), RVVertex(0, 4, 0));
+		RVTriangle triangle
+			= make_triangle(RVVertex(0, 0, 0), RVVertex(4, 0, 0), RVVertex(0, 4, 0));
 		buffer.DrawDot(triangle);
 		buffer.DrawWire(triangle);
 		buffer.Line(-3, -3, 3, 3, kOrange);

@@ -38,8 +38,8 @@ pixel_at(RVBuffer& buffer, int column, int row)
 RVTriangle
 centre_triangle(rgb_color color, RVVertex normal)
 {
-	RVTriangle triangle(RVVertex(-0.5f, -0.5f, 0), RVVertex(0.5f, -0.5f, 0),
-		RVVertex(0, 0.5f, 0), color);
+	RVTriangle triangle(
+		RVVertex(-0.5f, -0.5f, 0), RVVertex(0.5f, -0.5f, 0), RVVertex(0, 0.5f, 0), color);
 	triangle.normal = normal;
 	return triangle;
 }
@@ -110,8 +110,8 @@ TEST(RenderFlat, KeepsTheLowEightBitsOfAShadeOutsideZeroToOne)
 TEST(RenderFlat, FillsTheUnroundedProjectionOfTheCorners)
 {
 	RVBuffer buffer(BRect(0, 0, 639, 479), 240);
-	RVTriangle triangle(RVVertex(0.001f, 0.5f, 0), RVVertex(-0.61f, -0.93f, 0),
-		RVVertex(-0.97f, 0.37f, 0), kWhite);
+	RVTriangle triangle(
+		RVVertex(0.001f, 0.5f, 0), RVVertex(-0.61f, -0.93f, 0), RVVertex(-0.97f, 0.37f, 0), kWhite);
 	triangle.normal = RVVertex(0, 0, 0);
 	buffer.DrawFlat(triangle);
 	buffer.MakeReady();

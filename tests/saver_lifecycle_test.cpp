@@ -111,9 +111,8 @@ TEST(SaverLifecycle, DetailComesFromTheMessageOrIsFive)
 		int8 expected;
 	};
 	// A stored value is taken without a range test.
-	for (const Case& c : {Case{false, 0, 5}, Case{true, 3, 3}, Case{true, 0, 0},
-			 Case{true, 12, 12}, Case{true, -3, -3}, Case{true, 127, 127},
-			 Case{true, -128, -128}}) {
+	for (const Case& c : {Case{false, 0, 5}, Case{true, 3, 3}, Case{true, 0, 0}, Case{true, 12, 12},
+			 Case{true, -3, -3}, Case{true, 127, 127}, Case{true, -128, -128}}) {
 		BMessage settings;
 		if (c.stored)
 			settings.AddInt8("detail", c.value);
@@ -157,8 +156,8 @@ TEST(SaverLifecycle, FirstFrameSizesTheBufferToTheViewAndScalesByItsHeight)
 	};
 
 	for (const Case& c :
-	     {Case{BRect(0, 0, 1023, 767), 383, 1024, 768}, Case{BRect(0, 0, 639, 479), 239, 640, 480},
-	      Case{BRect(0, 10, 30, 20.9f), 5, 31, 11}}) {
+		{Case{BRect(0, 0, 1023, 767), 383, 1024, 768}, Case{BRect(0, 0, 639, 479), 239, 640, 480},
+			Case{BRect(0, 10, 30, 20.9f), 5, 31, 11}}) {
 		BMessage settings;
 		auto saver = make_saver(&settings);
 		HostView host(c.bounds);

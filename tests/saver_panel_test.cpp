@@ -281,8 +281,8 @@ TEST(SaverPanel, AClickOnTheContactLabelStartsOneMail)
 	view->ChildAt(3)->MouseDown(BPoint(5, 5));
 	const auto launches = standIn.Launches();
 	ASSERT_EQ(launches.size(), 1u);
-	EXPECT_EQ(launches[0], (std::vector<std::string>{"--subject", "ZIDoziziZivaz v 0.0.2",
-							   mail_uri(contactAddress)}));
+	EXPECT_EQ(launches[0],
+		(std::vector<std::string>{"--subject", "ZIDoziziZivaz v 0.0.2", mail_uri(contactAddress)}));
 	// The other labels start nothing.
 	view->ChildAt(0)->MouseDown(BPoint(5, 5));
 	view->ChildAt(2)->MouseDown(BPoint(5, 5));
@@ -293,8 +293,8 @@ TEST(SaverPanel, AClickOnTheContactLabelStartsOneMail)
 TEST(SaverPanel, AClickWithoutAMailProgramShowsNothing)
 {
 	MailStandIn nothing(false);
-	EMailStringView label(BRect(20, 120, 200, 160), nullptr, contactAddress, kFollowLeftTop,
-		kLabelFlags);
+	EMailStringView label(
+		BRect(20, 120, 200, 160), nullptr, contactAddress, kFollowLeftTop, kLabelFlags);
 	label.MouseDown(BPoint(1, 1));
 	label.MouseDown(BPoint(1, 1));
 	EXPECT_TRUE(nothing.Launches().empty());
@@ -335,7 +335,6 @@ TEST(SaverPanel, RVSliderMirrorsItsValueIntoTheTarget)
 	EXPECT_EQ(target, 3);
 
 	// The widest range counts its marks without overflow.
-	RVSlider wide(BRect(0, 0, 180, 50), "wide", INT32_MIN, INT32_MAX, 0, nullptr, nullptr,
-		nullptr);
+	RVSlider wide(BRect(0, 0, 180, 50), "wide", INT32_MIN, INT32_MAX, 0, nullptr, nullptr, nullptr);
 	EXPECT_EQ(wide.HashMarkCount(), INT32_MAX);
 }

@@ -46,13 +46,7 @@ IsBlack(const Pixels& pixels)
 class SurfaceDraw : public testing::Test
 {
 protected:
-	SurfaceDraw()
-		:
-		buffer(kBounds, kScale),
-		surface("", &buffer, 2)
-	{
-		Create(&surface, 1);
-	}
+	SurfaceDraw() : buffer(kBounds, kScale), surface("", &buffer, 2) { Create(&surface, 1); }
 
 	// Gives every triangle a colour of its own, so that a wire or a dot
 	// shows which triangle drew it.
@@ -106,7 +100,8 @@ TEST_F(SurfaceDraw, TiltedFlatMeshDrawsEveryTriangleInModesOneAndTwo)
 	const std::vector<int> all = All();
 	ASSERT_EQ(all.size(), 200u);
 
-	struct Case {
+	struct Case
+	{
 		int mode;
 		Operation operation;
 	};

@@ -55,8 +55,8 @@ FirstDifference(const Vozo& ours, const Vozo& literal)
 TEST(SurfaceLiteralSet, SetGivesTheLiteralTrianglesBitForBit)
 {
 	// Amplitudes the saver draws, its two ends among them, and a negative one.
-	const float amplitudes[] = {0.0f, 0.1f, 0.6000000834f, 1.00000012f, -3.7252903e-08f,
-		0.0499999635f, -0.75f};
+	const float amplitudes[]
+		= {0.0f, 0.1f, 0.6000000834f, 1.00000012f, -3.7252903e-08f, 0.0499999635f, -0.75f};
 	for (int detail : {1, 2, 3, 5, 10, -4}) {
 		Vozo ours("", nullptr, 2);
 		Vozo literal("", nullptr, 2);

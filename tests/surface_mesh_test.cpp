@@ -73,7 +73,8 @@ GridY(const Vozo& surface, int n, int j)
 
 TEST(SurfaceMesh, FunctionGivesTheFaceHeights)
 {
-	struct Case {
+	struct Case
+	{
 		float x, y, amplitude;
 		const char* digits;
 	};
@@ -125,30 +126,35 @@ TEST(SurfaceMesh, DetailOneFlatMeshIsTheWorkedExample)
 	ASSERT_EQ(surface.count, 200);
 
 	// Five steps of the rounded step overshoot 0.
-	const char* const lines[11] = {"-1.000000", "-0.8000000", "-0.6000000", "-0.4000000",
-		"-0.2000000", "1.490116e-08", "0.2000000", "0.4000000", "0.6000000", "0.8000000",
-		"1.000000"};
+	const char* const lines[11]
+		= {"-1.000000", "-0.8000000", "-0.6000000", "-0.4000000", "-0.2000000", "1.490116e-08",
+			"0.2000000", "0.4000000", "0.6000000", "0.8000000", "1.000000"};
 	for (int i = 0; i <= 10; i++) {
 		EXPECT_EQ(Digits(GridX(surface, 1, i)), lines[i]) << i;
 		EXPECT_EQ(Digits(GridY(surface, 1, i)), lines[i]) << i;
 	}
 
-	struct Corner {
+	struct Corner
+	{
 		const char* x;
 		const char* y;
 	};
-	struct Case {
+	struct Case
+	{
 		int index;
 		Corner corners[3];
 	};
 	const Case cases[] = {
 		{0, {{"-1.000000", "-1.000000"}, {"-0.8000000", "-1.000000"}, {"-1.000000", "-0.8000000"}}},
-		{1, {{"-0.8000000", "-1.000000"}, {"-0.8000000", "-0.8000000"},
+		{1,
+			{{"-0.8000000", "-1.000000"}, {"-0.8000000", "-0.8000000"},
 				{"-1.000000", "-0.8000000"}}},
-		{2, {{"-1.000000", "-0.8000000"}, {"-0.8000000", "-0.8000000"},
+		{2,
+			{{"-1.000000", "-0.8000000"}, {"-0.8000000", "-0.8000000"},
 				{"-1.000000", "-0.6000000"}}},
-		{20, {{"-0.8000000", "-1.000000"}, {"-0.6000000", "-1.000000"},
-				 {"-0.8000000", "-0.8000000"}}},
+		{20,
+			{{"-0.8000000", "-1.000000"}, {"-0.6000000", "-1.000000"},
+				{"-0.8000000", "-0.8000000"}}},
 	};
 	for (const Case& c : cases) {
 		for (int k = 0; k < 3; k++) {
@@ -172,7 +178,8 @@ TEST(SurfaceMesh, DetailOneFlatMeshIsTheWorkedExample)
 
 TEST(SurfaceMesh, GridEndsShortOfOneForFinerMeshes)
 {
-	struct Case {
+	struct Case
+	{
 		int detail;
 		const char* last;
 	};

@@ -49,11 +49,7 @@ IsIdentity(const RVMatrix& matrix)
 class SurfaceTransform : public testing::Test
 {
 protected:
-	SurfaceTransform()
-		:
-		surface("", nullptr, 2)
-	{
-	}
+	SurfaceTransform() : surface("", nullptr, 2) {}
 
 	void Mesh(int detail, float amplitude)
 	{
@@ -201,12 +197,13 @@ TEST_F(SurfaceTransform, BeginPositionUndoesRotationsAndMoves)
 
 TEST_F(SurfaceTransform, SetModeAcceptsOnlyZeroToThree)
 {
-	struct Case {
+	struct Case
+	{
 		int value;
 		int32 expected;
 	};
-	const Case cases[] = {{0, 0}, {3, 3}, {4, 3}, {1, 1}, {-1, 1}, {INT_MIN, 1}, {2, 2},
-		{INT_MAX, 2}};
+	const Case cases[]
+		= {{0, 0}, {3, 3}, {4, 3}, {1, 1}, {-1, 1}, {INT_MIN, 1}, {2, 2}, {INT_MAX, 2}};
 	for (const Case& c : cases) {
 		surface.SetMode(c.value);
 		EXPECT_EQ(surface.mode, c.expected) << c.value;
@@ -225,8 +222,8 @@ TEST_F(SurfaceTransform, InvalidModeIsReportedAtEveryDraw)
 		invalid.Draw();
 		invalid.Draw();
 		fflush(stdout);
-		EXPECT_EQ(testing::internal::GetCapturedStdout(),
-			"Invalid draw mode...\nInvalid draw mode...\n");
+		EXPECT_EQ(
+			testing::internal::GetCapturedStdout(), "Invalid draw mode...\nInvalid draw mode...\n");
 	}
 	// Calculate is the empty preparation step of mode 3.
 	Mesh(1, 1);

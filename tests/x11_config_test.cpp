@@ -79,10 +79,7 @@ thumb_at(int32 value)
 class HangingUpSaver : public BScreenSaver
 {
 public:
-	explicit HangingUpSaver(int writer)
-		:
-		BScreenSaver(nullptr, 0),
-		fWriter(writer)
+	explicit HangingUpSaver(int writer) : BScreenSaver(nullptr, 0), fWriter(writer)
 	{
 		SetTickSize(0);
 		SetLoop(3, 2);
@@ -149,9 +146,8 @@ protected:
 
 	std::unique_ptr<test::Process> StartHost()
 	{
-		return std::make_unique<test::Process>(
-			std::vector<std::string>{test::host_binary(), "--config", "--settings",
-				fSettings.string()},
+		return std::make_unique<test::Process>(std::vector<std::string>{test::host_binary(),
+												   "--config", "--settings", fSettings.string()},
 			Options());
 	}
 
@@ -159,10 +155,11 @@ protected:
 	// host may still be on its way out, so the process id picks it).
 	std::string FindWindow(const test::Process& host)
 	{
-		const test::ProcessResult found = test::run_process({program("xdotool"), "search",
-			"--sync", "--onlyvisible", "--pid", std::to_string(host.Pid()), "--name",
-			std::string("^") + host::kConfigWindowTitle + "$"},
-			Options());
+		const test::ProcessResult found
+			= test::run_process({program("xdotool"), "search", "--sync", "--onlyvisible", "--pid",
+									std::to_string(host.Pid()), "--name",
+									std::string("^") + host::kConfigWindowTitle + "$"},
+				Options());
 		std::string id = found.out.substr(0, found.out.find('\n'));
 		EXPECT_FALSE(id.empty()) << found.err;
 		return id;
@@ -212,9 +209,9 @@ TEST_F(X11Config, DraggingTheSliderToEightAndEscapeSavesDetailEight)
 
 	const BPoint from = thumb_at(5);
 	const BPoint to = thumb_at(8);
-	Xdotool({"mousemove", "--sync", "--window", window, Point(from.x), Point(from.y),
-		"mousedown", "1", "mousemove", "--window", window, Point((from.x + to.x) / 2),
-		Point(to.y), "mousemove", "--window", window, Point(to.x), Point(to.y), "mouseup", "1"});
+	Xdotool({"mousemove", "--sync", "--window", window, Point(from.x), Point(from.y), "mousedown",
+		"1", "mousemove", "--window", window, Point((from.x + to.x) / 2), Point(to.y), "mousemove",
+		"--window", window, Point(to.x), Point(to.y), "mouseup", "1"});
 	// Only the press: the window is gone before a release could reach it.
 	Xdotool({"keydown", "--window", window, "Escape"});
 
@@ -291,14 +288,14 @@ TEST_F(X11Config, ThePreviewRunsByTheRunnersRulesUntilTheStopDescriptorHangsUp)
 	HangingUpSaver saver(stop[1]);
 	std::string error;
 	// A hung-up descriptor is a stop as much as a readable one.
-	EXPECT_TRUE(host::run_config_window(saver, host::SettingsStore(fSettings.string()), stop[0],
-		error))
+	EXPECT_TRUE(
+		host::run_config_window(saver, host::SettingsStore(fSettings.string()), stop[0], error))
 		<< error;
 	close(stop[0]);
 	EXPECT_EQ(saver.frames, (std::vector<int32>{0, 1, 2, 0, 1, 2, 0}));
 	// A stop saves nothing.
-	EXPECT_EQ(saver.log, (std::vector<std::string>{"StartConfig", "StartSaver preview",
-							 "StopConfig", "StopSaver"}));
+	EXPECT_EQ(saver.log,
+		(std::vector<std::string>{"StartConfig", "StartSaver preview", "StopConfig", "StopSaver"}));
 	EXPECT_FALSE(fs::exists(fSettings));
 }
 
@@ -307,8 +304,8 @@ TEST_F(X11Config, NoDisplayIsOneLineAndStatusOne)
 {
 	test::ProcessOptions options;
 	options.environment = {{"DISPLAY", ":4093"}};
-	const test::ProcessResult result = test::run_host(
-		{"--config", "--settings", fSettings.string()}, options);
+	const test::ProcessResult result
+		= test::run_host({"--config", "--settings", fSettings.string()}, options);
 	EXPECT_EQ(result.exitStatus, 1);
 	ASSERT_EQ(result.ErrorLines().size(), 1u) << result.err;
 	EXPECT_NE(result.err.find(":4093"), std::string::npos);
@@ -323,8 +320,7 @@ TEST_F(X11Config, TheScreenshotShowsThePanelWithoutADisplay)
 	test::ProcessOptions options;
 	options.unset = {"DISPLAY"};
 	const test::ProcessResult result = test::run_host(
-		{"--config", "--screenshot", picture.string(), "--settings", fSettings.string()},
-		options);
+		{"--config", "--screenshot", picture.string(), "--settings", fSettings.string()}, options);
 	ASSERT_EQ(result.exitStatus, 0) << result.err;
 	EXPECT_EQ(read_file(fSettings), "int8 detail 3\n");
 
@@ -345,8 +341,7 @@ TEST_F(X11Config, TheScreenshotShowsThePanelWithoutADisplay)
 	};
 	auto dark = [](uint32_t word) { return (word & 0xff) < 0x40 && ((word >> 16) & 0xff) < 0x40; };
 	auto blue = [](uint32_t word) {
-		return (word & 0xff) > 0xc0 && ((word >> 16) & 0xff) < 0xa0
-			&& ((word >> 8) & 0xff) < 0xa0;
+		return (word & 0xff) > 0xc0 && ((word >> 16) & 0xff) < 0xa0 && ((word >> 8) & 0xff) < 0xa0;
 	};
 	// The bold title at 15 pixels inks far more than the plain version label.
 	const int32 title = count(BRect(10, 10, 150, 35), dark);

@@ -38,13 +38,13 @@ protected:
 				return testing::AssertionFailure() << "the centre stayed black";
 			usleep(10000);
 		}
-		const int corners[4][2] = {{0, 0}, {width - 1, 0}, {0, height - 1},
-			{width - 1, height - 1}};
+		const int corners[4][2]
+			= {{0, 0}, {width - 1, 0}, {0, height - 1}, {width - 1, height - 1}};
 		for (const auto& corner : corners) {
 			if (Pixel(pixels, width, corner[0], corner[1]) != 0) {
-				return testing::AssertionFailure() << "corner (" << corner[0] << ", "
-					<< corner[1] << ") is " << std::hex << Pixel(pixels, width, corner[0],
-					corner[1]);
+				return testing::AssertionFailure()
+					<< "corner (" << corner[0] << ", " << corner[1] << ") is " << std::hex
+					<< Pixel(pixels, width, corner[0], corner[1]);
 			}
 		}
 		return testing::AssertionSuccess();
@@ -56,7 +56,7 @@ protected:
 	}
 };
 
-}	// namespace
+} // namespace
 
 
 TEST_F(X11HostFace, ShowsTheFaceInTheGivenWindowAndAtItsNewSize)

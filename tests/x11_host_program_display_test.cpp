@@ -30,8 +30,8 @@ lasting_window(const std::string& displayName)
 	Display* display = XOpenDisplay(displayName.c_str());
 	if (display == nullptr)
 		return None;
-	const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 40,
-		0, 0, 0);
+	const Window window
+		= XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 40, 0, 0, 0);
 	XMapWindow(display, window);
 	XSetCloseDownMode(display, RetainPermanent);
 	XSync(display, False);
@@ -56,7 +56,7 @@ cookie_file(const std::string& path)
 	return path;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(X11HostProgramDisplay, ARefusedConnectionIsTriedOnceAndReportedInOneLine)
@@ -72,11 +72,11 @@ TEST(X11HostProgramDisplay, ARefusedConnectionIsTriedOnceAndReportedInOneLine)
 		options.environment = {{"DISPLAY", server.Name()},
 			{"XAUTHORITY", std::string(std::getenv("HOME")) + "/no-such-authority"}};
 		options.timeout = 20s;
-		std::vector<std::string> arguments = {test::host_binary(), "--module", kFakeSaver,
-			"--frames", "1"};
+		std::vector<std::string> arguments
+			= {test::host_binary(), "--module", kFakeSaver, "--frames", "1"};
 		if (config)
-			arguments = {test::host_binary(), "--module", kFakeSaver, "--config", "--settings",
-				settings};
+			arguments
+				= {test::host_binary(), "--module", kFakeSaver, "--config", "--settings", settings};
 		const test::ProcessResult result = test::run_process(arguments, options);
 		EXPECT_EQ(result.exitStatus, 1);
 		// The server's reason, which the X library prints itself, comes once,
@@ -92,7 +92,12 @@ TEST(X11HostProgramDisplay, ARefusedConnectionIsTriedOnceAndReportedInOneLine)
 
 TEST(X11HostProgramDisplay, ALostDisplayEndsEveryKindOfRunWithOneLineAndStatusOne)
 {
-	enum Kind { kOwnWindow, kHandedWindow, kRoot, kSettingsWindow };
+	enum Kind {
+		kOwnWindow,
+		kHandedWindow,
+		kRoot,
+		kSettingsWindow
+	};
 	const struct
 	{
 		const char* name;
@@ -136,7 +141,7 @@ TEST(X11HostProgramDisplay, ALostDisplayEndsEveryKindOfRunWithOneLineAndStatusOn
 		EXPECT_FALSE(result.timedOut);
 		EXPECT_EQ(result.signal, 0);
 		EXPECT_EQ(result.exitStatus, 1);
-		EXPECT_EQ(result.err, "zidozizivaz: lost the connection to display " + server.Name()
-			+ "\n");
+		EXPECT_EQ(
+			result.err, "zidozizivaz: lost the connection to display " + server.Name() + "\n");
 	}
 }

@@ -42,7 +42,7 @@ is_fake_frame(const std::vector<uint32_t>& pixels, int width, int height)
 			const uint32_t pixel = pixels[size_t(y) * size_t(width) + size_t(x)];
 			if (pixel != expected) {
 				return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
-					<< std::hex << pixel << ", not " << expected;
+												   << std::hex << pixel << ", not " << expected;
 			}
 		}
 	}
@@ -126,8 +126,7 @@ TEST_F(X11HostProgram, WindowIdWinsOverRootAndXScreenSaverWindowIsTheRoot)
 		EXPECT_EQ(result.exitStatus, 0) << result.err;
 		const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
 		EXPECT_NE(result.out.find("start " + size), std::string::npos) << result.out;
-		EXPECT_TRUE(is_fake_frame(fDisplay.Pixels(c.window, c.width, c.height), c.width,
-			c.height))
+		EXPECT_TRUE(is_fake_frame(fDisplay.Pixels(c.window, c.width, c.height), c.width, c.height))
 			<< c.arguments[0];
 	}
 }
@@ -156,8 +155,7 @@ TEST_F(X11HostProgram, ReportsAMissingWindowOrDisplayInOneLine)
 TEST_F(X11HostProgram, RefusesAWindowOfAnotherVisualClass)
 {
 	XVisualInfo visual;
-	if (!XMatchVisualInfo(fDisplay.Get(), DefaultScreen(fDisplay.Get()), 24, DirectColor,
-			&visual))
+	if (!XMatchVisualInfo(fDisplay.Get(), DefaultScreen(fDisplay.Get()), 24, DirectColor, &visual))
 		GTEST_SKIP() << "no DirectColor visual";
 	const Window window = fDisplay.CreateWindow(16, 9, 0, &visual);
 	const test::ProcessResult result
@@ -186,7 +184,11 @@ TEST_F(X11HostProgram, SigtermEndsTheRunWithinTheTick)
 
 TEST_F(X11HostProgram, OwnWindowEndsOnEscapeQAndItsCloseBox)
 {
-	enum Ending { kEscape, kQ, kCloseBox };
+	enum Ending {
+		kEscape,
+		kQ,
+		kCloseBox
+	};
 	for (Ending ending : {kEscape, kQ, kCloseBox}) {
 		test::Process host(Host({"--size", "200x150"}));
 		ASSERT_TRUE(host.WaitForOutput("draw 1 200x150\n")) << host.Wait().err;
@@ -243,4 +245,4 @@ TEST_F(X11HostProgram, TheSharedSegmentIsPrivateAndGoesWithAKilledHost)
 	EXPECT_EQ(segments_of(host.Pid()).size(), 0u);
 }
 
-}	// namespace
+} // namespace

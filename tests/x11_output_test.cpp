@@ -67,9 +67,7 @@ pattern_pixels(int width, int height, uint32_t alpha = 0)
 class ScopedEnvironment
 {
 public:
-	ScopedEnvironment(const char* name, const char* value)
-		:
-		fName(name)
+	ScopedEnvironment(const char* name, const char* value) : fName(name)
 	{
 		if (const char* old = std::getenv(name)) {
 			fOld = old;
@@ -279,8 +277,7 @@ TEST_F(X11Output, DrawsOpaquePixelsIntoAWindowWithAlpha)
 TEST_F(X11Output, RefusesAWindowOfAnotherVisualClass)
 {
 	XVisualInfo visual;
-	if (!XMatchVisualInfo(fDisplay.Get(), DefaultScreen(fDisplay.Get()), 24, DirectColor,
-			&visual))
+	if (!XMatchVisualInfo(fDisplay.Get(), DefaultScreen(fDisplay.Get()), 24, DirectColor, &visual))
 		GTEST_SKIP() << "no DirectColor visual";
 	const Window window = fDisplay.CreateWindow(16, 9, 0, &visual);
 	X11Placement placement;
@@ -288,8 +285,10 @@ TEST_F(X11Output, RefusesAWindowOfAnotherVisualClass)
 	placement.windowId = window;
 	std::string error;
 	EXPECT_EQ(host::X11Output::Open(placement, error), nullptr);
-	EXPECT_EQ(error, "window " + x11_window_id(window) + ": cannot draw with a visual of depth"
-		" 24 and class DirectColor (only 24- and 32-bit TrueColor)");
+	EXPECT_EQ(error,
+		"window " + x11_window_id(window)
+			+ ": cannot draw with a visual of depth"
+			  " 24 and class DirectColor (only 24- and 32-bit TrueColor)");
 }
 
 
@@ -354,8 +353,8 @@ TEST_F(X11Output, TheRunsEndReportsWhatTheLastFrameLeftUnshown)
 		ASSERT_FALSE(empty.IsValid());
 		target->Present(empty, BPoint(0, 0));
 		EXPECT_FALSE(target->FinishRun(error));
-		EXPECT_EQ(error, "cannot show a frame on display " + fDisplay.Name()
-			+ ": the picture has no pixels");
+		EXPECT_EQ(error,
+			"cannot show a frame on display " + fDisplay.Name() + ": the picture has no pixels");
 	}
 	{
 		// An error of the last requests, which the server has not answered

@@ -122,7 +122,7 @@ send_button(Display* display, Window window, int type, int x, int y)
 	XSync(display, False);
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(X11Window, KeysAreReadWithTheKeyboardMappingOfTheirTime)
@@ -191,8 +191,7 @@ TEST(X11Window, AScaledWindowShowsEachPixelAsASquareAndGivesPositionsInDrawingPi
 
 	send_button(display.Get(), window->XWindow(), ButtonPress, 7, 5);
 	send_button(display.Get(), window->XWindow(), ButtonRelease, 1, 1);
-	while (recorder.events.size() < 2
-		&& window->Wait(Clock::now() + 60s, -1) == X11Window::kOpen) {
+	while (recorder.events.size() < 2 && window->Wait(Clock::now() + 60s, -1) == X11Window::kOpen) {
 	}
 	EXPECT_EQ(recorder.events, (std::vector<std::string>{"press 1 3,2", "release 1 0,0"}));
 }

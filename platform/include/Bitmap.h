@@ -31,8 +31,8 @@ class BitmapPrivate;
 class BBitmap
 {
 public:
-	BBitmap(BRect bounds, color_space space, bool acceptsViews = false,
-		bool needsContiguous = false);
+	BBitmap(
+		BRect bounds, color_space space, bool acceptsViews = false, bool needsContiguous = false);
 	virtual ~BBitmap();
 
 	BBitmap(const BBitmap&) = delete;

@@ -77,7 +77,7 @@ private:
 
 	const Field* _Find(const char* name) const;
 	status_t _Add(const char* name, type_code type, Value value);
-	template<typename T>
+	template <typename T>
 	status_t _Get(const char* name, type_code type, int32 index, T* value) const;
 
 	std::vector<Field> fFields;

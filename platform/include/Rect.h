@@ -16,8 +16,11 @@ public:
 	// An invalid rectangle (right < left).
 	constexpr BRect() = default;
 	constexpr BRect(float l, float t, float r, float b) : left(l), top(t), right(r), bottom(b) {}
-	constexpr BRect(BPoint leftTop, BPoint rightBottom)
-		: left(leftTop.x), top(leftTop.y), right(rightBottom.x), bottom(rightBottom.y)
+	constexpr BRect(BPoint leftTop, BPoint rightBottom) :
+		left(leftTop.x),
+		top(leftTop.y),
+		right(rightBottom.x),
+		bottom(rightBottom.y)
 	{
 	}
 

@@ -24,8 +24,8 @@ public:
 	// B_OK once it runs (its process id in *team when team is not null);
 	// B_BAD_VALUE for arguments the handler cannot take; B_LAUNCH_FAILED when
 	// the type is unknown or no handler can be started.
-	status_t Launch(const char* mimeType, int argc, const char* const* args,
-		team_id* team = nullptr) const;
+	status_t Launch(
+		const char* mimeType, int argc, const char* const* args, team_id* team = nullptr) const;
 };
 
 #endif

@@ -3,10 +3,10 @@
 // The host loads the module image, calls its exported
 // instantiate_screen_saver (below) and drives the saver: InitCheck (dropped
 // unless B_OK), StartSaver(view, false) (runs only on B_OK), then Draw(view,
-// frame) once per tick with frame numbers from 0, and StopSaver at the end; the host deletes the saver
-// through its virtual destructor. The preferences window calls
-// StartConfig(view), StartSaver(previewView, true), and on closing
-// SaveState (with the panel still open) and then StopConfig.
+// frame) once per tick with frame numbers from 0, and StopSaver at the end; the host deletes the
+// saver through its virtual destructor. The preferences window calls StartConfig(view),
+// StartSaver(previewView, true), and on closing SaveState (with the panel still open) and then
+// StopConfig.
 #ifndef _SCREEN_SAVER_H
 #define _SCREEN_SAVER_H
 

@@ -41,6 +41,6 @@ public:
 	static int32 SyncCount(const BBitmap& bitmap) { return bitmap.fSyncCount; }
 };
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

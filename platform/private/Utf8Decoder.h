@@ -28,6 +28,6 @@ struct Utf8Character
 // nothing outside `text`.
 Utf8Character decode_utf8(std::string_view text);
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

@@ -40,6 +40,6 @@ public:
 	static BView* ViewAt(BView& view, BPoint where);
 };
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

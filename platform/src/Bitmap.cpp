@@ -34,10 +34,7 @@ BBitmap::FreeBits::operator()(void* bits) const
 }
 
 
-BBitmap::BBitmap(BRect bounds, color_space space, bool, bool)
-	:
-	fBounds(bounds),
-	fColorSpace(space)
+BBitmap::BBitmap(BRect bounds, color_space space, bool, bool) : fBounds(bounds), fColorSpace(space)
 {
 	const int32 columns = pixel_count(bounds.left, bounds.right);
 	const int32 rows = pixel_count(bounds.top, bounds.bottom);

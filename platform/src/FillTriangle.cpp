@@ -66,8 +66,8 @@ snap_corners(BPoint p1, BPoint p2, BPoint p3, FixedPoint v[3], bool& exact)
 	const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
 	const __m128d c[3] = {_mm_cvtps_pd(_mm_setr_ps(p1.x, p1.y, 0, 0)),
 		_mm_cvtps_pd(_mm_setr_ps(p2.x, p2.y, 0, 0)), _mm_cvtps_pd(_mm_setr_ps(p3.x, p3.y, 0, 0))};
-	const __m128d size[3] = {_mm_and_pd(c[0], magnitude), _mm_and_pd(c[1], magnitude),
-		_mm_and_pd(c[2], magnitude)};
+	const __m128d size[3]
+		= {_mm_and_pd(c[0], magnitude), _mm_and_pd(c[1], magnitude), _mm_and_pd(c[2], magnitude)};
 	// NaN fails the comparisons as well.
 	const __m128d limit = _mm_set1_pd(kMaxCoordinate);
 	const __m128d inRange = _mm_and_pd(_mm_cmple_pd(size[0], limit),
@@ -149,15 +149,14 @@ struct EdgeWalk
 	int64 quotientStep;
 	int64 remainderStep;
 
-	inline void
-	Start(FixedPoint a, FixedPoint b, int64 firstRow, bool exact)
+	inline void Start(FixedPoint a, FixedPoint b, int64 firstRow, bool exact)
 	{
 		const int64 dx = b.x - a.x;
 		const int64 dy = b.y - a.y;
 		const int64 bias = dy < 0 ? 0 : 1;
 		const int64 absDy = dy > 0 ? dy : -dy;
-		const int64 numerator = dx * (kSubPixels * firstRow + kHalfPixel - a.y) - bias
-			+ dy * (a.x - kHalfPixel);
+		const int64 numerator
+			= dx * (kSubPixels * firstRow + kHalfPixel - a.y) - bias + dy * (a.x - kHalfPixel);
 		divisor = kSubPixels * absDy;
 		floor_divide(numerator, divisor, exact, quotient, remainder);
 		floor_divide(kSubPixels * dx, divisor, exact, quotientStep, remainderStep);
@@ -174,12 +173,8 @@ store_span(uint32* line, int64 count, uint32 word)
 {
 #if defined(__SSE2__)
 	const __m128i words = _mm_set1_epi32(int32(word));
-	const auto four = [&](uint32* at) {
-		_mm_storeu_si128(reinterpret_cast<__m128i*>(at), words);
-	};
-	const auto two = [&](uint32* at) {
-		_mm_storel_epi64(reinterpret_cast<__m128i*>(at), words);
-	};
+	const auto four = [&](uint32* at) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), words); };
+	const auto two = [&](uint32* at) { _mm_storel_epi64(reinterpret_cast<__m128i*>(at), words); };
 	uint32* const end = line + count;
 	if (count <= 8) {
 		if (count >= 4) {
@@ -224,7 +219,7 @@ store_span(uint32* line, int64 count, uint32 word)
 // so that no carry is a borrow taken back: a subtraction, a conditional move
 // and an add or subtract with borrow, with no branch on a carry that is as
 // good as random from row to row.
-template<int64 kCarry>
+template <int64 kCarry>
 inline void
 step_bound(int64& index, int64& remainder, int64 indexStep, int64 remainderStep, int64 divisor)
 {
@@ -265,10 +260,10 @@ step_bound(int64& index, int64& remainder, int64 indexStep, int64 remainderStep,
 // the row's index nor the walks' quotients, and the span stores, which may
 // alias anything, do not make the compiler load and store them around every
 // row.
-template<bool kClip>
+template <bool kClip>
 int64
-fill_rows(uint32* bits, int64 row, int64 wordsPerRow, int64 rows, int64 clipLeft,
-	int64 clipRight, EdgeWalk& left, EdgeWalk& right, uint32 word)
+fill_rows(uint32* bits, int64 row, int64 wordsPerRow, int64 rows, int64 clipLeft, int64 clipRight,
+	EdgeWalk& left, EdgeWalk& right, uint32 word)
 {
 	// The left bound is the negated quotient of its walk.
 	int64 first = row - left.quotient;
@@ -340,8 +335,8 @@ BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 	// (a top-left edge) and the two short ones down on the right, or the long
 	// edge down on the right and the short ones up on the left. With
 	// |coordinates| <= 2^30 both products and their difference fit in 64 bits.
-	const int64 side = (bottom.x - top.x) * (middle.y - top.y)
-		- (bottom.y - top.y) * (middle.x - top.x);
+	const int64 side
+		= (bottom.x - top.x) * (middle.y - top.y) - (bottom.y - top.y) * (middle.x - top.x);
 	if (side == 0)
 		return;
 	const bool middleRight = side < 0;
@@ -355,8 +350,8 @@ BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 	// level edge at the top (a top edge) takes the rows whose centre lies on
 	// it, one at the bottom does not.
 	const int64 firstRow = std::max(clipTop, -floor_pixels(kHalfPixel - top.y));
-	const int64 lastRow = std::min(clipBottom,
-		floor_pixels(bottom.y - kHalfPixel - (middle.y == bottom.y ? 1 : 0)));
+	const int64 lastRow = std::min(
+		clipBottom, floor_pixels(bottom.y - kHalfPixel - (middle.y == bottom.y ? 1 : 0)));
 	if (firstRow > lastRow)
 		return;
 	// Rows above the middle corner take the short edge above it, the others
@@ -390,11 +385,10 @@ BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 	else
 		along.Start(top, bottom, firstRow, exact);
 	const auto fillRows = [&](int64 from, int64 to) {
-		row = clipColumns
-			? fill_rows<true>(bits, row, wordsPerRow, to - from + 1, clipLeft, clipRight, left,
-				right, word)
-			: fill_rows<false>(bits, row, wordsPerRow, to - from + 1, clipLeft, clipRight, left,
-				right, word);
+		row = clipColumns ? fill_rows<true>(
+				  bits, row, wordsPerRow, to - from + 1, clipLeft, clipRight, left, right, word)
+						  : fill_rows<false>(bits, row, wordsPerRow, to - from + 1, clipLeft,
+							  clipRight, left, right, word);
 	};
 	if (firstRow <= splitRow) {
 		if (middleRight)

@@ -87,8 +87,10 @@ private:
 		static View Of(const FontName& name) { return {name.family, name.style}; }
 		static View Of(const View& view) { return view; }
 
-		template<typename A, typename B>
-		bool operator()(const A& a, const B& b) const { return Of(a) < Of(b); }
+		template <typename A, typename B> bool operator()(const A& a, const B& b) const
+		{
+			return Of(a) < Of(b);
+		}
 	};
 
 	FontEngine();
@@ -182,7 +184,7 @@ FontEngine::Face(const BFont& font)
 
 // Walks the glyphs of the text with their pen positions (26.6 fixed point);
 // `visit` gets the loaded glyph slot and the pen position before it.
-template<typename Visit>
+template <typename Visit>
 void
 lay_out(FT_Face face, const char* text, FT_Int32 loadFlags, Visit&& visit)
 {
@@ -193,8 +195,8 @@ lay_out(FT_Face face, const char* text, FT_Int32 loadFlags, Visit&& visit)
 		// A malformed byte becomes U+FFFD and is skipped alone.
 		const BPrivate::Utf8Character character = BPrivate::decode_utf8(rest);
 		rest.remove_prefix(std::max<size_t>(character.length, 1));
-		const FT_UInt glyph = FT_Get_Char_Index(face,
-			character.length != 0 ? character.code : kReplacementCharacter);
+		const FT_UInt glyph = FT_Get_Char_Index(
+			face, character.length != 0 ? character.code : kReplacementCharacter);
 		if (previous != 0 && glyph != 0 && FT_HAS_KERNING(face)) {
 			FT_Vector kerning;
 			if (FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &kerning) == 0)
@@ -224,15 +226,17 @@ render_glyphs(const BFont& font, const char* text, GlyphVisitor visit)
 	FT_Face face = engine.Face(font);
 	if (face == nullptr)
 		return;
-	lay_out(face, text, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL, [&](FT_GlyphSlot slot, FT_Pos pen) {
-		if (slot == nullptr || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
-			return;
-		const FT_Bitmap& bitmap = slot->bitmap;
-		if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width == 0 || bitmap.rows == 0)
-			return;
-		visit(RenderedGlyph{bitmap.buffer, int32(bitmap.width), int32(bitmap.rows),
-			int32(bitmap.pitch), int32((pen + 32) >> 6) + slot->bitmap_left, -slot->bitmap_top});
-	});
+	lay_out(
+		face, text, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL, [&](FT_GlyphSlot slot, FT_Pos pen) {
+			if (slot == nullptr || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+				return;
+			const FT_Bitmap& bitmap = slot->bitmap;
+			if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width == 0 || bitmap.rows == 0)
+				return;
+			visit(RenderedGlyph{bitmap.buffer, int32(bitmap.width), int32(bitmap.rows),
+				int32(bitmap.pitch), int32((pen + 32) >> 6) + slot->bitmap_left,
+				-slot->bitmap_top});
+		});
 }
 
 
@@ -247,10 +251,11 @@ text_width(const BFont& font, const char* text)
 	if (face == nullptr)
 		return 0;
 	FT_Pos width = 0;
-	lay_out(face, text, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL, [&](FT_GlyphSlot slot, FT_Pos pen) {
-		if (slot == nullptr)
-			width = pen;
-	});
+	lay_out(
+		face, text, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL, [&](FT_GlyphSlot slot, FT_Pos pen) {
+			if (slot == nullptr)
+				width = pen;
+		});
 	return float(width) / 64;
 }
 
@@ -274,11 +279,7 @@ text_height(const BFont& font)
 } // namespace BPrivate
 
 
-BFont::BFont()
-	:
-	fFamily("DejaVu Sans"),
-	fStyle("Book"),
-	fSize(12)
+BFont::BFont() : fFamily("DejaVu Sans"), fStyle("Book"), fSize(12)
 {
 }
 
@@ -294,7 +295,7 @@ font_name(const char* name, int32 longest)
 
 
 // Copies a name into one of the platform's name arrays, cut to fit.
-template<size_t N>
+template <size_t N>
 void
 copy_font_name(const std::string& name, char (&into)[N])
 {

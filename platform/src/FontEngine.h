@@ -27,13 +27,11 @@ struct RenderedGlyph
 class GlyphVisitor
 {
 public:
-	template<typename Visit>
-	GlyphVisitor(Visit& visit)
-		:
+	template <typename Visit>
+	GlyphVisitor(Visit& visit) :
 		fVisit(&visit),
-		fCall([](void* object, const RenderedGlyph& glyph) {
-			(*static_cast<Visit*>(object))(glyph);
-		})
+		fCall(
+			[](void* object, const RenderedGlyph& glyph) { (*static_cast<Visit*>(object))(glyph); })
 	{
 	}
 

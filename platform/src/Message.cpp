@@ -5,16 +5,11 @@
 
 namespace {
 
-template<typename T>
-constexpr type_code type_of = 0;
-template<>
-constexpr type_code type_of<int8> = B_INT8_TYPE;
-template<>
-constexpr type_code type_of<int32> = B_INT32_TYPE;
-template<>
-constexpr type_code type_of<bool> = B_BOOL_TYPE;
-template<>
-constexpr type_code type_of<float> = B_FLOAT_TYPE;
+template <typename T> constexpr type_code type_of = 0;
+template <> constexpr type_code type_of<int8> = B_INT8_TYPE;
+template <> constexpr type_code type_of<int32> = B_INT32_TYPE;
+template <> constexpr type_code type_of<bool> = B_BOOL_TYPE;
+template <> constexpr type_code type_of<float> = B_FLOAT_TYPE;
 
 } // namespace
 
@@ -47,7 +42,7 @@ BMessage::_Add(const char* name, type_code type, Value value)
 }
 
 
-template<typename T>
+template <typename T>
 status_t
 BMessage::_Get(const char* name, type_code type, int32 index, T* value) const
 {
@@ -153,8 +148,8 @@ BMessage::CountNames(type_code type) const
 
 
 status_t
-BMessage::GetInfo(type_code type, int32 index, char** name, type_code* typeFound,
-	int32* countFound) const
+BMessage::GetInfo(
+	type_code type, int32 index, char** name, type_code* typeFound, int32* countFound) const
 {
 	if (index < 0)
 		return B_BAD_INDEX;

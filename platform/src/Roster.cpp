@@ -111,8 +111,8 @@ struct SpawnSettings
 		posix_spawnattr_setsigmask(&attributes, &none);
 		posix_spawnattr_setsigdefault(&attributes, &defaults);
 		posix_spawnattr_setpgroup(&attributes, 0);
-		posix_spawnattr_setflags(&attributes,
-			POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+		posix_spawnattr_setflags(
+			&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 		posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
 		posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
@@ -186,8 +186,8 @@ BRoster::Launch(const char* mimeType, int argc, const char* const* argv, team_id
 	if (!settings.ready)
 		return B_LAUNCH_FAILED;
 	pid_t child;
-	if (posix_spawnp(&child, kMailHandler, &settings.actions, &settings.attributes,
-			vector.data(), environ)
+	if (posix_spawnp(
+			&child, kMailHandler, &settings.actions, &settings.attributes, vector.data(), environ)
 		!= 0) {
 		return B_LAUNCH_FAILED;
 	}

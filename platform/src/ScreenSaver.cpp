@@ -78,11 +78,35 @@ BScreenSaver::SaveState(BMessage*) const
 }
 
 
-void BScreenSaver::_ReservedScreenSaver1() {}
-void BScreenSaver::_ReservedScreenSaver2() {}
-void BScreenSaver::_ReservedScreenSaver3() {}
-void BScreenSaver::_ReservedScreenSaver4() {}
-void BScreenSaver::_ReservedScreenSaver5() {}
-void BScreenSaver::_ReservedScreenSaver6() {}
-void BScreenSaver::_ReservedScreenSaver7() {}
-void BScreenSaver::_ReservedScreenSaver8() {}
+void
+BScreenSaver::_ReservedScreenSaver1()
+{
+}
+void
+BScreenSaver::_ReservedScreenSaver2()
+{
+}
+void
+BScreenSaver::_ReservedScreenSaver3()
+{
+}
+void
+BScreenSaver::_ReservedScreenSaver4()
+{
+}
+void
+BScreenSaver::_ReservedScreenSaver5()
+{
+}
+void
+BScreenSaver::_ReservedScreenSaver6()
+{
+}
+void
+BScreenSaver::_ReservedScreenSaver7()
+{
+}
+void
+BScreenSaver::_ReservedScreenSaver8()
+{
+}

@@ -34,8 +34,7 @@ line_height(const font_height& height)
 
 
 BSlider::BSlider(BRect frame, const char* name, const char* label, BMessage* message,
-	int32 minValue, int32 maxValue, thumb_style thumbType, uint32 resizingMode, uint32 flags)
-	:
+	int32 minValue, int32 maxValue, thumb_style thumbType, uint32 resizingMode, uint32 flags) :
 	BControl(frame, name, label, message, resizingMode, flags),
 	fMinValue(minValue),
 	fMaxValue(std::max(minValue, maxValue)),
@@ -156,8 +155,8 @@ BSlider::ThumbFrame() const
 {
 	const Layout layout = _Layout();
 	const float centre = _PositionOf(Value());
-	return BRect(centre - kThumbHalfWidth, layout.thumbTop, centre + kThumbHalfWidth,
-		layout.thumbBottom);
+	return BRect(
+		centre - kThumbHalfWidth, layout.thumbTop, centre + kThumbHalfWidth, layout.thumbBottom);
 }
 
 

@@ -3,9 +3,8 @@
 #include <cmath>
 
 
-BStringView::BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode,
-	uint32 flags)
-	:
+BStringView::BStringView(
+	BRect frame, const char* name, const char* text, uint32 resizingMode, uint32 flags) :
 	BView(frame, name, resizingMode, flags),
 	fText(text != nullptr ? text : "")
 {

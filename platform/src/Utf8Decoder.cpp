@@ -41,4 +41,4 @@ decode_utf8(std::string_view text)
 	return {code, length};
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

@@ -15,8 +15,7 @@ using BPrivate::BitmapPrivate;
 const char* B_EMPTY_STRING = "";
 
 
-BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
-	:
+BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags) :
 	fName(name != nullptr ? name : ""),
 	fHasName(name != nullptr),
 	fFrame(frame),
@@ -410,8 +409,7 @@ BPrivate::ViewPrivate::DrawTree(BView& view)
 	// that are still children are drawn, each once.
 	const std::vector<BView*> children = view.fChildren;
 	for (BView* child : children) {
-		if (std::find(view.fChildren.begin(), view.fChildren.end(), child)
-			!= view.fChildren.end())
+		if (std::find(view.fChildren.begin(), view.fChildren.end(), child) != view.fChildren.end())
 			DrawTree(*child);
 	}
 }

@@ -41,8 +41,7 @@ public:
 	const char* Write(const uint8_t* data, size_t size)
 	{
 		std::FILE* file = std::fopen(fPath.c_str(), "wb");
-		if (file == nullptr || std::fwrite(data, 1, size, file) != size
-			|| std::fclose(file) != 0) {
+		if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) {
 			std::perror(fPath.c_str());
 			std::abort();
 		}

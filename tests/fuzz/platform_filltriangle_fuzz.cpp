@@ -26,7 +26,8 @@ const uint32_t kGuard = 0xa5c3e10f;
 // Size bytes, colour, mode bits, then six corner coordinates of 4 bytes each.
 const size_t kInputSize = 2 + 3 + 2 + 6 * 4;
 
-struct Fixed {
+struct Fixed
+{
 	int64_t x;
 	int64_t y;
 };
@@ -139,8 +140,8 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	for (int32 j = 0; j < height; j++) {
 		for (int32 i = 0; i < width; i++) {
 			const Fixed centre = {256 * i + 128, 256 * j + 128};
-			const bool covered = fill && Inside(v[0], v[1], centre)
-				&& Inside(v[1], v[2], centre) && Inside(v[2], v[0], centre);
+			const bool covered = fill && Inside(v[0], v[1], centre) && Inside(v[1], v[2], centre)
+				&& Inside(v[2], v[0], centre);
 			const uint32_t expected = covered ? pixel_word(colour) : kGuard;
 			if (words[j * width + i] != expected) {
 				std::fprintf(stderr,

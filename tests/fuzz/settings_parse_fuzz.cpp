@@ -39,16 +39,14 @@ same_messages(const BMessage& a, const BMessage& b)
 			bool same = false;
 			if (type == B_INT8_TYPE) {
 				int8 x = 0, y = 1;
-				same = a.FindInt8(name, i, &x) == B_OK && b.FindInt8(name, i, &y) == B_OK
-					&& x == y;
+				same = a.FindInt8(name, i, &x) == B_OK && b.FindInt8(name, i, &y) == B_OK && x == y;
 			} else if (type == B_INT32_TYPE) {
 				int32 x = 0, y = 1;
 				same = a.FindInt32(name, i, &x) == B_OK && b.FindInt32(name, i, &y) == B_OK
 					&& x == y;
 			} else if (type == B_BOOL_TYPE) {
 				bool x = false, y = true;
-				same = a.FindBool(name, i, &x) == B_OK && b.FindBool(name, i, &y) == B_OK
-					&& x == y;
+				same = a.FindBool(name, i, &x) == B_OK && b.FindBool(name, i, &y) == B_OK && x == y;
 			} else if (type == B_FLOAT_TYPE) {
 				float x = 0, y = 1;
 				same = a.FindFloat(name, i, &x) == B_OK && b.FindFloat(name, i, &y) == B_OK
@@ -66,7 +64,7 @@ same_messages(const BMessage& a, const BMessage& b)
 	}
 }
 
-}	// namespace
+} // namespace
 
 
 extern "C" int

@@ -36,9 +36,7 @@ say(const char* format, auto... values)
 class FakeSaver : public BScreenSaver
 {
 public:
-	FakeSaver(BMessage* settings, image_id image)
-		:
-		BScreenSaver(settings, image)
+	FakeSaver(BMessage* settings, image_id image) : BScreenSaver(settings, image)
 	{
 		int8 detail;
 		if (settings != nullptr && settings->FindInt8("detail", &detail) == B_OK)
@@ -72,15 +70,15 @@ public:
 		const int32 rows = columns > 0 ? bitmap.BitsLength() / bitmap.BytesPerRow() : 0;
 		for (int32 y = 0; y < rows; y++) {
 			for (int32 x = 0; x < columns; x++) {
-				pixels[y * columns + x] = uint32(frame & 0xff) << 16
-					| uint32(x & 0xff) << 8 | uint32(y & 0xff);
+				pixels[y * columns + x]
+					= uint32(frame & 0xff) << 16 | uint32(x & 0xff) << 8 | uint32(y & 0xff);
 			}
 		}
 		view->DrawBitmap(&bitmap, BPoint(0, 0));
 	}
 };
 
-}	// namespace
+} // namespace
 
 
 extern "C" BScreenSaver*

@@ -31,9 +31,7 @@ say(const char* text)
 class OrderSaver : public BScreenSaver
 {
 public:
-	OrderSaver(BMessage* settings, image_id image)
-		:
-		BScreenSaver(settings, image)
+	OrderSaver(BMessage* settings, image_id image) : BScreenSaver(settings, image)
 	{
 		sLiveSavers++;
 	}
@@ -44,10 +42,7 @@ public:
 		say("destroyed\n");
 	}
 
-	status_t StartSaver(BView*, bool preview) override
-	{
-		return preview ? B_ERROR : B_OK;
-	}
+	status_t StartSaver(BView*, bool preview) override { return preview ? B_ERROR : B_OK; }
 
 	void StopSaver() override { say("stop\n"); }
 
@@ -70,7 +65,7 @@ unloaded()
 	say(line);
 }
 
-}	// namespace
+} // namespace
 
 
 extern "C" BScreenSaver*

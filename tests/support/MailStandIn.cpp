@@ -68,8 +68,8 @@ MailStandIn::MailStandIn(bool installed)
 	const char* path = getenv("PATH");
 	fHadPath = path != nullptr;
 	fOldPath = path != nullptr ? path : "";
-	const std::string newPath = installed && fHadPath ? fFolder.string() + ":" + fOldPath
-		: fFolder.string();
+	const std::string newPath
+		= installed && fHadPath ? fFolder.string() + ":" + fOldPath : fFolder.string();
 	setenv("PATH", newPath.c_str(), 1);
 }
 

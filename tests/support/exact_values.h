@@ -54,6 +54,6 @@ Printed(const std::function<void()>& print)
 	return testing::internal::GetCapturedStdout();
 }
 
-}	// namespace test
+} // namespace test
 
 #endif

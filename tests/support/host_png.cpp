@@ -48,7 +48,7 @@ decode(FILE* file, PngImage& image, std::vector<png_byte>& row)
 	return true;
 }
 
-}	// namespace
+} // namespace
 
 
 bool
@@ -75,4 +75,4 @@ read_png(const std::string& path, PngImage& image, std::string& error)
 	return true;
 }
 
-}	// namespace test
+} // namespace test

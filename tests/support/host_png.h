@@ -14,7 +14,7 @@ struct PngImage
 	int width = 0;
 	int height = 0;
 	int bitDepth = 0;
-	int colorType = 0;		// PNG_COLOR_TYPE_*
+	int colorType = 0; // PNG_COLOR_TYPE_*
 	// Row by row, each pixel as 0xRRGGBB.
 	std::vector<uint32_t> pixels;
 
@@ -24,6 +24,6 @@ struct PngImage
 // Reads an 8-bit RGB or RGBA file; false with `error` for anything else.
 bool read_png(const std::string& path, PngImage& image, std::string& error);
 
-}	// namespace test
+} // namespace test
 
 #endif

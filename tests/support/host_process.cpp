@@ -32,8 +32,7 @@ ProcessResult::ErrorLines() const
 }
 
 
-Process::Process(const std::vector<std::string>& arguments, const ProcessOptions& options)
-	:
+Process::Process(const std::vector<std::string>& arguments, const ProcessOptions& options) :
 	fDeadline(std::chrono::steady_clock::now() + options.timeout)
 {
 	std::vector<std::string> environment;
@@ -80,8 +79,7 @@ Process::Process(const std::vector<std::string>& arguments, const ProcessOptions
 	posix_spawnattr_setsigmask(&attributes, &none);
 	posix_spawnattr_setsigdefault(&attributes, &all);
 	posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-	const int status
-		= posix_spawn(&fPid, argv[0], &actions, &attributes, argv.data(), envp.data());
+	const int status = posix_spawn(&fPid, argv[0], &actions, &attributes, argv.data(), envp.data());
 	posix_spawn_file_actions_destroy(&actions);
 	posix_spawnattr_destroy(&attributes);
 	close(out[1]);
@@ -202,4 +200,4 @@ run_host(const std::vector<std::string>& arguments, const ProcessOptions& option
 	return run_process(command, options);
 }
 
-}	// namespace test
+} // namespace test

@@ -68,16 +68,16 @@ private:
 
 
 // Runs the program to its end.
-ProcessResult run_process(const std::vector<std::string>& arguments,
-	const ProcessOptions& options = {});
+ProcessResult run_process(
+	const std::vector<std::string>& arguments, const ProcessOptions& options = {});
 
 // The host as built: ZZ_BINARY_DIR/bin/zidozizivaz.
 std::string host_binary();
 
 // Runs the host with the arguments.
-ProcessResult run_host(const std::vector<std::string>& arguments,
-	const ProcessOptions& options = {});
+ProcessResult run_host(
+	const std::vector<std::string>& arguments, const ProcessOptions& options = {});
 
-}	// namespace test
+} // namespace test
 
 #endif

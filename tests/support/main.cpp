@@ -14,7 +14,8 @@ main(int argc, char** argv)
 {
 	testing::InitGoogleTest(&argc, argv);
 
-	std::string home = (std::filesystem::temp_directory_path() / "zidozizivaz-test-XXXXXX").string();
+	std::string home
+		= (std::filesystem::temp_directory_path() / "zidozizivaz-test-XXXXXX").string();
 	if (mkdtemp(home.data()) == nullptr)
 		return 1;
 	setenv("HOME", home.c_str(), 1);

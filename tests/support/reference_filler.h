@@ -59,8 +59,7 @@ struct Triangle
 {
 	Fixed v[3];
 
-	bool
-	Covers(int64 column, int64 row) const
+	bool Covers(int64 column, int64 row) const
 	{
 		const Fixed p{256 * column + 128, 256 * row + 128};
 		return Inside(v[0], v[1], p) && Inside(v[1], v[2], p) && Inside(v[2], v[0], p);

@@ -11,7 +11,7 @@ namespace reference {
 // Calls plot(x, y) for the pixels of the line from (x0, y0) towards (x1, y1)
 // in the order the line sets them, before any clipping: the start pixel, then
 // the start pixel again and every step after it, the end point excluded.
-template<typename Plot>
+template <typename Plot>
 void
 WalkLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Plot plot)
 {
@@ -49,6 +49,6 @@ WalkLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Plot plot)
 	}
 }
 
-}	// namespace reference
+} // namespace reference
 
 #endif

@@ -41,4 +41,4 @@ ScratchFolder::~ScratchFolder()
 		std::filesystem::remove_all(fPath, ignored);
 }
 
-}	// namespace test
+} // namespace test

@@ -32,6 +32,6 @@ private:
 	std::filesystem::path fPath;
 };
 
-}	// namespace test
+} // namespace test
 
 #endif

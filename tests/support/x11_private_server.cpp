@@ -20,8 +20,8 @@ X11PrivateServer::X11PrivateServer(const std::vector<std::string>& extraArgument
 		return;
 	// Xvfb writes the display number it took to this descriptor.
 	const std::string writeEnd = "3";
-	std::vector<std::string> arguments = {"/usr/bin/Xvfb", "-displayfd", writeEnd, "-screen",
-		"0", "320x240x24", "-nolisten", "tcp", "-noreset"};
+	std::vector<std::string> arguments = {"/usr/bin/Xvfb", "-displayfd", writeEnd, "-screen", "0",
+		"320x240x24", "-nolisten", "tcp", "-noreset"};
 	arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
 	std::vector<char*> argv;
 	for (std::string& argument : arguments)

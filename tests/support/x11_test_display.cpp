@@ -20,7 +20,7 @@ ignore_error(Display*, XErrorEvent*)
 	return 0;
 }
 
-}	// namespace
+} // namespace
 
 
 std::string
@@ -45,16 +45,12 @@ x11_window_id(Window window)
 }
 
 
-X11TestDisplay::X11TestDisplay()
-	:
-	X11TestDisplay(x11_test_display_name())
+X11TestDisplay::X11TestDisplay() : X11TestDisplay(x11_test_display_name())
 {
 }
 
 
-X11TestDisplay::X11TestDisplay(const std::string& name)
-	:
-	fName(name)
+X11TestDisplay::X11TestDisplay(const std::string& name) : fName(name)
 {
 	if (fName.empty())
 		return;
@@ -84,8 +80,8 @@ X11TestDisplay::~X11TestDisplay()
 
 
 Window
-X11TestDisplay::CreateWindow(int width, int height, unsigned long background,
-	const XVisualInfo* visual)
+X11TestDisplay::CreateWindow(
+	int width, int height, unsigned long background, const XVisualInfo* visual)
 {
 	const Window root = DefaultRootWindow(fDisplay);
 	XSetWindowAttributes attributes = {};
@@ -104,8 +100,8 @@ X11TestDisplay::CreateWindow(int width, int height, unsigned long background,
 		depth = visual->depth;
 		windowVisual = visual->visual;
 	}
-	const Window window = XCreateWindow(fDisplay, root, 0, 0, unsigned(width), unsigned(height),
-		0, depth, InputOutput, windowVisual, mask, &attributes);
+	const Window window = XCreateWindow(fDisplay, root, 0, 0, unsigned(width), unsigned(height), 0,
+		depth, InputOutput, windowVisual, mask, &attributes);
 	XMapRaised(fDisplay, window);
 	XEvent event;
 	do
@@ -147,8 +143,8 @@ std::vector<uint32_t>
 X11TestDisplay::Pixels(Window window, int width, int height)
 {
 	std::vector<uint32_t> pixels;
-	XImage* image = XGetImage(fDisplay, window, 0, 0, unsigned(width), unsigned(height),
-		AllPlanes, ZPixmap);
+	XImage* image
+		= XGetImage(fDisplay, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
 	if (image == nullptr)
 		return pixels;
 	pixels.reserve(size_t(width) * size_t(height));
@@ -203,8 +199,7 @@ X11TestDisplay::FindWindow(const std::string& name)
 		Window* children = nullptr;
 		unsigned int count = 0;
 		Window found = None;
-		if (XQueryTree(fDisplay, DefaultRootWindow(fDisplay), &root, &parent, &children,
-				&count)) {
+		if (XQueryTree(fDisplay, DefaultRootWindow(fDisplay), &root, &parent, &children, &count)) {
 			for (unsigned int i = 0; i < count && found == None; i++) {
 				if (TextProperty(children[i], "WM_NAME") == name)
 					found = children[i];

@@ -37,8 +37,8 @@ public:
 
 	// A mapped top-level window at (0, 0), with its own visual when one is
 	// given (and then a colormap of its own). Returns once it is mapped.
-	Window CreateWindow(int width, int height, unsigned long background = 0,
-		const XVisualInfo* visual = nullptr);
+	Window CreateWindow(
+		int width, int height, unsigned long background = 0, const XVisualInfo* visual = nullptr);
 	void Destroy(Window window);
 
 	// Resizes (moves) the window and returns once the server has done it.
