@@ -1,19 +1,5 @@
 #include "geometry/RVTriangle.h"
 
-#include "geometry/RVMatrix.h"
-
-
-RVTriangle::RVTriangle(
-	const RVVertex& c0, const RVVertex& c1, const RVVertex& c2, rgb_color color) :
-	vertex{c0, c1, c2},
-	spare(0),
-	color(color)
-{
-	const RVVertex edge1 = vertex[1] - vertex[0];
-	const RVVertex edge2 = vertex[2] - vertex[0];
-	normal.Normalize(edge2 * edge1);
-}
-
 
 bool
 RVTriangle::IsPoint(const RVVertex& p) const
@@ -48,21 +34,4 @@ RVTriangle::MaxPar() const
 			result = vertex[i].y;
 	}
 	return result;
-}
-
-
-void
-RVTriangle::Move(const RVVertex& offset)
-{
-	for (RVVertex& corner : vertex)
-		corner += offset;
-}
-
-
-void
-RVTriangle::Roteer(const RVMatrix& matrix)
-{
-	for (RVVertex& corner : vertex)
-		corner *= matrix;
-	normal *= matrix;
 }

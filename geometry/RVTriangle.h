@@ -6,9 +6,8 @@
 
 #include <GraphicsDefs.h>
 
+#include "geometry/RVMatrix.h"
 #include "geometry/RVVertex.h"
-
-class RVMatrix;
 
 class RVTriangle
 {
@@ -33,5 +32,40 @@ public:
 	float spare;
 	rgb_color color;
 };
+
+
+// Inline: Set builds every triangle of the mesh with the constructor, and
+// Roteer turns each one with Move and Roteer, every frame.
+
+
+inline
+RVTriangle::RVTriangle(const RVVertex& c0, const RVVertex& c1, const RVVertex& c2,
+	rgb_color color)
+	:
+	vertex{c0, c1, c2},
+	spare(0),
+	color(color)
+{
+	const RVVertex edge1 = vertex[1] - vertex[0];
+	const RVVertex edge2 = vertex[2] - vertex[0];
+	normal.Normalize(edge2 * edge1);
+}
+
+
+inline void
+RVTriangle::Move(const RVVertex& offset)
+{
+	for (RVVertex& corner : vertex)
+		corner += offset;
+}
+
+
+inline void
+RVTriangle::Roteer(const RVMatrix& matrix)
+{
+	for (RVVertex& corner : vertex)
+		corner *= matrix;
+	normal *= matrix;
+}
 
 #endif

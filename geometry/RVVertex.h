@@ -8,7 +8,9 @@
 #ifndef GEOMETRY_RVVERTEX_H
 #define GEOMETRY_RVVERTEX_H
 
-class RVMatrix;
+#include <cmath>
+
+#include "geometry/RVMatrix.h"
 
 class RVVertex
 {
@@ -52,5 +54,120 @@ public:
 	float y;
 	float z;
 };
+
+
+// What the mesh's per-frame loops run for every triangle (Set builds it with
+// RVTriangle's constructor, Roteer turns it with Move and Roteer) is defined
+// here, inline, so that those loops keep a triangle's values in registers.
+// Every result is formed in double and rounded to float once.
+
+
+inline
+RVVertex::RVVertex()
+	:
+	x(0),
+	y(0),
+	z(0)
+{
+}
+
+
+inline
+RVVertex::RVVertex(float x, float y, float z)
+	:
+	x(x),
+	y(y),
+	z(z)
+{
+}
+
+
+inline RVVertex&
+RVVertex::operator+=(const RVVertex& other)
+{
+	x = (float)((double)x + other.x);
+	y = (float)((double)y + other.y);
+	z = (float)((double)z + other.z);
+	return *this;
+}
+
+
+inline RVVertex&
+RVVertex::operator-=(const RVVertex& other)
+{
+	x = (float)((double)x - other.x);
+	y = (float)((double)y - other.y);
+	z = (float)((double)z - other.z);
+	return *this;
+}
+
+
+inline RVVertex
+RVVertex::operator-(const RVVertex& other) const
+{
+	RVVertex difference(*this);
+	return difference -= other;
+}
+
+
+inline RVVertex
+RVVertex::operator*(const RVVertex& other) const
+{
+	return RVVertex((float)((double)y * other.z - (double)z * other.y),
+		(float)((double)z * other.x - (double)x * other.z),
+		(float)((double)x * other.y - (double)y * other.x));
+}
+
+
+inline RVVertex&
+RVVertex::operator*=(const RVMatrix& matrix)
+{
+	const float (&m)[3][3] = matrix.m;
+	const double oldX = x;
+	const double oldY = y;
+	const double oldZ = z;
+	x = (float)(oldX * m[0][0] + oldY * m[1][0] + oldZ * m[2][0]);
+	y = (float)(oldX * m[0][1] + oldY * m[1][1] + oldZ * m[2][1]);
+	z = (float)(oldX * m[0][2] + oldY * m[1][2] + oldZ * m[2][2]);
+	return *this;
+}
+
+
+inline float
+RVVertex::Length() const
+{
+	return (float)std::sqrt((double)x * x + (double)y * y + (double)z * z);
+}
+
+
+inline void
+RVVertex::Normalize()
+{
+	const float length = Length();
+	if (length == 0) {
+		Set(0, 0, 0);
+		return;
+	}
+	x = (float)((double)x / length);
+	y = (float)((double)y / length);
+	z = (float)((double)z / length);
+}
+
+
+inline void
+RVVertex::Normalize(const RVVertex& other)
+{
+	*this = other;
+	Normalize();
+}
+
+
+inline void
+RVVertex::Set(float x, float y, float z)
+{
+	this->x = x;
+	this->y = y;
+	this->z = z;
+}
 
 #endif
