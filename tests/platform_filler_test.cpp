@@ -357,6 +357,34 @@ TEST(FillTriangle, MatchesTheRuleAndLeavesTheRestOnSmallTriangles)
 }
 
 
+TEST(FillTriangle, FillsRowsOfEveryLengthAndNoWordBesideThem)
+{
+	// Rectangles of two triangles, one to 70 columns wide at every word
+	// offset modulo 4, over a bitmap whose pixels all differ: the spans pass
+	// through every size class of the span stores, and each of their ends.
+	Canvas canvas(80, 6);
+	for (int32 width = 1; width <= 70; width++) {
+		for (int32 first = 0; first < 4; first++) {
+			canvas.Paint();
+			const float left = float(first);
+			const float right = float(first + width);
+			canvas.View().FillTriangle(BPoint(left, 1), BPoint(right, 1), BPoint(right, 4));
+			canvas.View().FillTriangle(BPoint(left, 1), BPoint(right, 4), BPoint(left, 4));
+			for (int32 row = 0; row < canvas.Height(); row++) {
+				for (int32 column = 0; column < canvas.Width(); column++) {
+					const bool inside = row >= 1 && row < 4 && column >= first
+						&& column < first + width;
+					ASSERT_EQ(canvas.Pixel(column, row),
+						inside ? kWord : Canvas::Background(row * canvas.Width() + column))
+						<< "width " << width << " from " << first << ": " << column << ", "
+						<< row;
+				}
+			}
+		}
+	}
+}
+
+
 TEST(FillTriangle, FillsEveryPixelOfABitmapInsideAHugeTriangle)
 {
 	Canvas canvas;
