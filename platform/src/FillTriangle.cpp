@@ -25,10 +25,6 @@
 #include <cmath>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 
 namespace {
 
@@ -134,53 +130,9 @@ struct EdgeWalk
 };
 
 
-// The pixel columns and rows inside the clip rectangle, within the bitmap's
-// `columns` x `rows`; false when none is left.
-bool
-clip_ranges(BRect clip, int32 columns, int32 rows, int64& left, int64& right, int64& top,
-	int64& bottom)
-{
-#if defined(__SSE2__)
-	// Columns and rows side by side. The operand order keeps a NaN edge, as
-	// std::max and std::min do, so that the comparison then fails.
-	const __m128d from = _mm_max_pd(_mm_setzero_pd(), _mm_setr_pd(clip.left, clip.top));
-	const __m128d to
-		= _mm_min_pd(_mm_setr_pd(double(columns) - 1, double(rows) - 1),
-			_mm_setr_pd(clip.right, clip.bottom));
-	if (_mm_movemask_pd(_mm_cmple_pd(from, to)) != 3)
-		return false;
-	// ceil and floor of values in [0, count - 1].
-	__m128i first = _mm_cvttpd_epi32(from);
-	first = _mm_sub_epi32(first, _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmplt_pd(
-		_mm_cvtepi32_pd(first), from)), _MM_SHUFFLE(3, 3, 2, 0)));
-	const __m128i last = _mm_cvttpd_epi32(to);
-	left = _mm_cvtsi128_si32(first);
-	top = _mm_cvtsi128_si32(_mm_shuffle_epi32(first, _MM_SHUFFLE(3, 2, 0, 1)));
-	right = _mm_cvtsi128_si32(last);
-	bottom = _mm_cvtsi128_si32(_mm_shuffle_epi32(last, _MM_SHUFFLE(3, 2, 0, 1)));
-	return left <= right && top <= bottom;
-#else
-	const auto range = [](float low, float high, int32 count, int64& first, int64& last) {
-		const double from = std::max(double(low), 0.0);
-		const double to = std::min(double(high), double(count) - 1);
-		if (!(from <= to))
-			return false;
-		// ceil and floor of values in [0, count - 1].
-		first = int64(from);
-		if (double(first) < from)
-			first++;
-		last = int64(to);
-		return first <= last;
-	};
-	return range(clip.left, clip.right, columns, left, right)
-		&& range(clip.top, clip.bottom, rows, top, bottom);
-#endif
-}
-
-
 // `kWords` copies of `word` from `at` on: a loop of fixed length, which
 // compilers make into one or a few stores of a vector register.
-template<int kWords>
+template <int kWords>
 inline void
 store_words(uint32* at, uint32 word)
 {
@@ -227,7 +179,7 @@ store_span(uint32* line, int64 count, uint32 word)
 // as good as random from row to row: written so, compilers make it one
 // comparison whose borrow flag is added to the index (adc or sbb on x86-64),
 // and a conditional move for the remainder.
-template<int64 kCarry>
+template <int64 kCarry>
 inline void
 step_bound(int64& index, int64& remainder, int64 indexStep, int64 remainderStep, int64 divisor)
 {
@@ -374,12 +326,12 @@ BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 		along.Start(top, bottom, firstRow, exact);
 	// Inline in both places: a call would keep the walks and bounds in memory
 	// and reload them on every row.
-	const auto fillRows = [&](int64 from, int64 to) __attribute__((always_inline)) {
-		row = clipColumns
-			? fill_rows<true>(bits, row, wordsPerRow, to - from + 1, clipLeft, clipRight, left,
-				right, word)
-			: fill_rows<false>(bits, row, wordsPerRow, to - from + 1, clipLeft, clipRight, left,
-				right, word);
+	const auto fillRows = [&](int64 from, int64 to) __attribute__((always_inline))
+	{
+		row = clipColumns ? fill_rows<true>(
+				  bits, row, wordsPerRow, to - from + 1, clipLeft, clipRight, left, right, word)
+						  : fill_rows<false>(bits, row, wordsPerRow, to - from + 1, clipLeft,
+							  clipRight, left, right, word);
 	};
 	if (firstRow <= splitRow) {
 		if (middleRight)
