@@ -38,10 +38,8 @@ public:
 // Roteer turns each one with Move and Roteer, every frame.
 
 
-inline
-RVTriangle::RVTriangle(const RVVertex& c0, const RVVertex& c1, const RVVertex& c2,
-	rgb_color color)
-	:
+inline RVTriangle::RVTriangle(
+	const RVVertex& c0, const RVVertex& c1, const RVVertex& c2, rgb_color color) :
 	vertex{c0, c1, c2},
 	spare(0),
 	color(color)

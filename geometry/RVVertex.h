@@ -62,22 +62,12 @@ public:
 // Every result is formed in double and rounded to float once.
 
 
-inline
-RVVertex::RVVertex()
-	:
-	x(0),
-	y(0),
-	z(0)
+inline RVVertex::RVVertex() : x(0), y(0), z(0)
 {
 }
 
 
-inline
-RVVertex::RVVertex(float x, float y, float z)
-	:
-	x(x),
-	y(y),
-	z(z)
+inline RVVertex::RVVertex(float x, float y, float z) : x(x), y(y), z(z)
 {
 }
 
@@ -122,7 +112,7 @@ RVVertex::operator*(const RVVertex& other) const
 inline RVVertex&
 RVVertex::operator*=(const RVMatrix& matrix)
 {
-	const float (&m)[3][3] = matrix.m;
+	const float(&m)[3][3] = matrix.m;
 	const double oldX = x;
 	const double oldY = y;
 	const double oldZ = z;

@@ -372,12 +372,11 @@ TEST(FillTriangle, FillsRowsOfEveryLengthAndNoWordBesideThem)
 			canvas.View().FillTriangle(BPoint(left, 1), BPoint(right, 4), BPoint(left, 4));
 			for (int32 row = 0; row < canvas.Height(); row++) {
 				for (int32 column = 0; column < canvas.Width(); column++) {
-					const bool inside = row >= 1 && row < 4 && column >= first
-						&& column < first + width;
+					const bool inside
+						= row >= 1 && row < 4 && column >= first && column < first + width;
 					ASSERT_EQ(canvas.Pixel(column, row),
 						inside ? kWord : Canvas::Background(row * canvas.Width() + column))
-						<< "width " << width << " from " << first << ": " << column << ", "
-						<< row;
+						<< "width " << width << " from " << first << ": " << column << ", " << row;
 				}
 			}
 		}
