@@ -317,12 +317,9 @@ RVBuffer::DrawFlat(RVTriangle& triangle)
 		unit.Normalize(RVVertex(1.5f, 0.5f, -2.0f));
 		return unit;
 	}();
-	// w = normal x light, as RVVertex's cross product forms it; w.z takes no
-	// part.
-	const RVVertex& n = triangle.normal;
-	const float wx = float(double(n.y) * light.z - double(n.z) * light.y);
-	const float wy = float(double(n.z) * light.x - double(n.x) * light.z);
-	const float shade = float(1.0 - std::sqrt(double(wx) * wx + double(wy) * wy) / 1.5);
+	// w.z takes no part.
+	const RVVertex w = triangle.normal * light;
+	const float shade = float(1.0 - std::sqrt(double(w.x) * w.x + double(w.y) * w.y) / 1.5);
 
 	rgb_color color = triangle.color;
 	color.red = shaded_channel(shade, color.red);
