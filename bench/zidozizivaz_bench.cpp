@@ -11,6 +11,16 @@
 //   Saver/WxH/dN                      the saver's Draw, frame after frame
 //
 // bench/compare runs this program and prints the ratios.
+#include <benchmark/benchmark.h>
+
+#include "geometry/RVTriangle.h"
+#include "geometry/RVVertex.h"
+#include "render/RVBuffer.h"
+#include "saver/ZIDoziziZivaz.h"
+#include "surface/RVParser.h"
+#include "tests/support/CountingNew.h"
+#include "tests/support/LiteralSet.h"
+
 #include <Bitmap.h>
 #include <GraphicsDefs.h>
 #include <Message.h>
@@ -18,9 +28,6 @@
 #include <Rect.h>
 #include <ScreenSaver.h>
 #include <View.h>
-
-#include <benchmark/benchmark.h>
-#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,13 +39,7 @@
 #include <tuple>
 #include <vector>
 
-#include "bench/CountingNew.h"
-#include "bench/LiteralSet.h"
-#include "geometry/RVTriangle.h"
-#include "geometry/RVVertex.h"
-#include "render/RVBuffer.h"
-#include "saver/ZIDoziziZivaz.h"
-#include "surface/RVParser.h"
+#include <cairo.h>
 
 
 namespace {
@@ -57,15 +58,15 @@ const int kDetails[] = {1, 5, 10};
 const int kSampleFrame = 10;
 
 
-// The saver's amplitude walk: 0.1, 0.15, ... 1, back down to 0 and up again.
+// The saver's amplitude walk, by the saver's own step, on an amplitude of
+// its own so that the saver's state is left alone: 0.1, 0.15, ... 1, back
+// down to 0 and up again.
 class Amplitude
 {
 public:
 	float Next()
 	{
-		if (fF >= 1.0f || (double)fF <= 0.01)
-			fDx = -fDx;
-		fF = fF + fDx;
+		StepAmplitude(fF, fDx);
 		return fF;
 	}
 

@@ -5,10 +5,10 @@
 // Replaces the global operator new, so it stays out of the sanitizer build.
 #include <gtest/gtest.h>
 
-#include "bench/CountingNew.h"
 #include "host/FrameRunner.h"
 #include "host/HeadlessTarget.h"
 #include "saver/ZIDoziziZivaz.h"
+#include "tests/support/CountingNew.h"
 
 #include <Message.h>
 #include <Rect.h>

@@ -7,10 +7,10 @@
 // GoogleTest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
-#include "bench/CountingNew.h"
 #include "host/FrameRunner.h"
 #include "host/X11Output.h"
 #include "saver/ZIDoziziZivaz.h"
+#include "tests/support/CountingNew.h"
 #include "tests/support/x11_display_fixture.h"
 
 #include <Message.h>

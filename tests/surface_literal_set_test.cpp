@@ -3,14 +3,14 @@
 // calls Function for every corner of every triangle.
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cstdint>
-
-#include "bench/LiteralSet.h"
 #include "geometry/RVMatrix.h"
 #include "geometry/RVTriangle.h"
 #include "geometry/RVVertex.h"
 #include "surface/RVParser.h"
+#include "tests/support/LiteralSet.h"
+
+#include <bit>
+#include <cstdint>
 
 namespace {
 
@@ -25,7 +25,7 @@ struct Bits
 
 
 Bits
-BitsOf(const RVVertex& vertex)
+bits_of(const RVVertex& vertex)
 {
 	return {std::bit_cast<uint32_t>(vertex.x), std::bit_cast<uint32_t>(vertex.y),
 		std::bit_cast<uint32_t>(vertex.z)};
@@ -35,14 +35,14 @@ BitsOf(const RVVertex& vertex)
 // The first triangle that differs in any bit of its normal, corners or
 // colour channels, or -1.
 int32
-FirstDifference(const Vozo& ours, const Vozo& literal)
+first_difference(const Vozo& ours, const Vozo& literal)
 {
 	for (int32 i = 0; i < ours.count; i++) {
 		const RVTriangle& t = ours.triangles[i];
 		const RVTriangle& l = literal.triangles[i];
-		bool same = BitsOf(t.normal) == BitsOf(l.normal);
+		bool same = bits_of(t.normal) == bits_of(l.normal);
 		for (int k = 0; k < 3; k++)
-			same = same && BitsOf(t.vertex[k]) == BitsOf(l.vertex[k]);
+			same = same && bits_of(t.vertex[k]) == bits_of(l.vertex[k]);
 		same = same && t.color.red == l.color.red && t.color.green == l.color.green
 			&& t.color.blue == l.color.blue;
 		if (!same)
@@ -69,7 +69,7 @@ TEST(SurfaceLiteralSet, SetGivesTheLiteralTrianglesBitForBit)
 			literal.Roteer(30, 0, 45);
 			Set(&ours, amplitude);
 			LiteralSet(&literal, amplitude);
-			EXPECT_EQ(FirstDifference(ours, literal), -1)
+			EXPECT_EQ(first_difference(ours, literal), -1)
 				<< "detail " << detail << ", amplitude " << amplitude;
 		}
 	}
@@ -78,7 +78,7 @@ TEST(SurfaceLiteralSet, SetGivesTheLiteralTrianglesBitForBit)
 // Roteer read literally: the three matrices, their product, and every
 // triangle moved by -position, turned and moved back by its own operations.
 void
-LiteralRoteer(Vozo& surface, float ax, float ay, float az)
+literal_roteer(Vozo& surface, float ax, float ay, float az)
 {
 	RVMatrix rx;
 	rx.MakeRotateX(ax);
@@ -122,8 +122,8 @@ TEST(SurfaceLiteralSet, RoteerGivesTheLiteralTrianglesBitForBit)
 		literal.Move(turn.offset);
 		for (int time = 0; time < 3; time++) {
 			ours.Roteer(turn.ax, turn.ay, turn.az);
-			LiteralRoteer(literal, turn.ax, turn.ay, turn.az);
-			ASSERT_EQ(FirstDifference(ours, literal), -1)
+			literal_roteer(literal, turn.ax, turn.ay, turn.az);
+			ASSERT_EQ(first_difference(ours, literal), -1)
 				<< turn.ax << " " << turn.ay << " " << turn.az << ", time " << time;
 			for (int r = 0; r < 3; r++) {
 				for (int col = 0; col < 3; col++) {

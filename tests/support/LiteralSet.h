@@ -2,16 +2,16 @@
 // every triangle gets its own grid coordinates and its own call of Function,
 // six per cell. Set must give the same triangles bit for bit; the benchmark
 // measures Set against it and a test compares the two.
-#ifndef BENCH_LITERALSET_H
-#define BENCH_LITERALSET_H
-
-#include <GraphicsDefs.h>
-
-#include <cmath>
+#ifndef TESTS_SUPPORT_LITERAL_SET_H
+#define TESTS_SUPPORT_LITERAL_SET_H
 
 #include "geometry/RVTriangle.h"
 #include "geometry/RVVertex.h"
 #include "surface/RVParser.h"
+
+#include <GraphicsDefs.h>
+
+#include <cmath>
 
 
 inline RVVertex

@@ -2,8 +2,8 @@
 // count the allocations. Include it in exactly one source file of a program
 // (a replacement function may be defined only once, and not inline), and
 // never in a sanitizer build, whose allocator it would hide.
-#ifndef BENCH_COUNTINGNEW_H
-#define BENCH_COUNTINGNEW_H
+#ifndef TESTS_SUPPORT_COUNTING_NEW_H
+#define TESTS_SUPPORT_COUNTING_NEW_H
 
 #include <atomic>
 #include <cstddef>
