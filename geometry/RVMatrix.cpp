@@ -9,7 +9,7 @@ namespace {
 // The radian angle is rounded to float before its cosine and sine are taken;
 // both are taken in double and rounded to float.
 void
-CosSin(float degrees, float& cosine, float& sine)
+cos_sin(float degrees, float& cosine, float& sine)
 {
 	const float radians = (float)(3.141592653589793 * degrees / 180);
 	cosine = (float)std::cos((double)radians);
@@ -18,7 +18,7 @@ CosSin(float degrees, float& cosine, float& sine)
 
 
 void
-Fill(float (&m)[3][3], float m00, float m01, float m02, float m10, float m11, float m12, float m20,
+fill(float (&m)[3][3], float m00, float m01, float m02, float m10, float m11, float m12, float m20,
 	float m21, float m22)
 {
 	m[0][0] = m00;
@@ -35,7 +35,7 @@ Fill(float (&m)[3][3], float m00, float m01, float m02, float m10, float m11, fl
 
 // result = left * right, built apart so that either factor may be result.
 void
-Multiply(const float (&left)[3][3], const float (&right)[3][3], float (&result)[3][3])
+multiply(const float (&left)[3][3], const float (&right)[3][3], float (&result)[3][3])
 {
 	float product[3][3];
 	for (int i = 0; i < 3; i++) {
@@ -64,14 +64,14 @@ RVMatrix::RVMatrix()
 void
 RVMatrix::Reset()
 {
-	Fill(m, 1, 0, 0, 0, 1, 0, 0, 0, 1);
+	fill(m, 1, 0, 0, 0, 1, 0, 0, 0, 1);
 }
 
 
 RVMatrix&
 RVMatrix::operator*(const RVMatrix& other)
 {
-	Multiply(m, other.m, m);
+	multiply(m, other.m, m);
 	return *this;
 }
 
@@ -79,7 +79,7 @@ RVMatrix::operator*(const RVMatrix& other)
 RVMatrix&
 RVMatrix::operator*=(const RVMatrix& other)
 {
-	Multiply(other.m, m, m);
+	multiply(other.m, m, m);
 	return *this;
 }
 
@@ -201,8 +201,8 @@ RVMatrix::MakeRotateX(float angle)
 {
 	float cosine;
 	float sine;
-	CosSin(angle, cosine, sine);
-	Fill(m, 1, 0, 0, 0, cosine, sine, 0, -sine, cosine);
+	cos_sin(angle, cosine, sine);
+	fill(m, 1, 0, 0, 0, cosine, sine, 0, -sine, cosine);
 }
 
 
@@ -211,8 +211,8 @@ RVMatrix::MakeRotateY(float angle)
 {
 	float cosine;
 	float sine;
-	CosSin(angle, cosine, sine);
-	Fill(m, cosine, 0, -sine, 0, 1, 0, sine, 0, cosine);
+	cos_sin(angle, cosine, sine);
+	fill(m, cosine, 0, -sine, 0, 1, 0, sine, 0, cosine);
 }
 
 
@@ -221,8 +221,8 @@ RVMatrix::MakeRotateZ(float angle)
 {
 	float cosine;
 	float sine;
-	CosSin(angle, cosine, sine);
-	Fill(m, cosine, sine, 0, -sine, cosine, 0, 0, 0, 1);
+	cos_sin(angle, cosine, sine);
+	fill(m, cosine, sine, 0, -sine, cosine, 0, 0, 0, 1);
 }
 
 

@@ -4,10 +4,10 @@
 #ifndef GEOMETRY_RVTRIANGLE_H
 #define GEOMETRY_RVTRIANGLE_H
 
-#include <GraphicsDefs.h>
-
 #include "geometry/RVMatrix.h"
 #include "geometry/RVVertex.h"
+
+#include <GraphicsDefs.h>
 
 class RVTriangle
 {

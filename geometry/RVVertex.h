@@ -8,9 +8,9 @@
 #ifndef GEOMETRY_RVVERTEX_H
 #define GEOMETRY_RVVERTEX_H
 
-#include <cmath>
-
 #include "geometry/RVMatrix.h"
+
+#include <cmath>
 
 class RVVertex
 {

@@ -4,7 +4,6 @@
 
 #include <BitmapPrivate.h>
 
-
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 

@@ -1,5 +1,7 @@
 #include "surface/RVParser.h"
 
+#include "render/RVBuffer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -7,8 +9,6 @@
 #include <memory>
 #include <new>
 #include <utility>
-
-#include "render/RVBuffer.h"
 
 // Head, nose, two eyes, chin, mouth.
 const float u[6] = {0, 0, -0.2f, 0.2f, 0, 0};
@@ -26,7 +26,7 @@ const rgb_color kWhite = {255, 255, 255, 255};
 // Both halves of the exponent, exactly as Function forms them, so that Set
 // can compute the x half once per grid column and the y half once per row.
 inline double
-XTerm(float x, int i)
+x_term(float x, int i)
 {
 	const double dx = (double)x - u[i];
 	return -(dx * dx) / a[i];
@@ -34,7 +34,7 @@ XTerm(float x, int i)
 
 
 inline double
-YTerm(float y, int i)
+y_term(float y, int i)
 {
 	const double dy = (double)-y - v[i];
 	return dy * dy / b[i];
@@ -42,7 +42,7 @@ YTerm(float y, int i)
 
 
 inline float
-AddTerm(float sum, double xTerm, double yTerm, double weight)
+add_term(float sum, double xTerm, double yTerm, double weight)
 {
 	return (float)((double)sum + std::exp(xTerm - yTerm) * weight);
 }
@@ -224,7 +224,7 @@ Set(Vozo* surface, float amplitude)
 
 	for (int j = 0; j < lines; j++) {
 		for (int i = 0; i < kTerms; i++)
-			yTerms[(size_t)j * kTerms + i] = YTerm(line[j], i);
+			yTerms[(size_t)j * kTerms + i] = y_term(line[j], i);
 	}
 
 	// exp() of these exponents is finite, so every term is a zero of either
@@ -237,12 +237,12 @@ Set(Vozo* surface, float amplitude)
 		}
 		double xTerms[kTerms];
 		for (int i = 0; i < kTerms; i++)
-			xTerms[i] = XTerm(line[column], i);
+			xTerms[i] = x_term(line[column], i);
 		for (int j = 0; j < lines; j++) {
 			const double* y = &yTerms[(size_t)j * kTerms];
 			float sum = 0;
 			for (int i = 0; i < kTerms; i++)
-				sum = AddTerm(sum, xTerms[i], y[i], weight[i]);
+				sum = add_term(sum, xTerms[i], y[i], weight[i]);
 			heights[j] = sum;
 		}
 	};
@@ -271,7 +271,7 @@ Function(float x, float y, float amplitude)
 {
 	float sum = 0;
 	for (int i = 0; i < kTerms; i++)
-		sum = AddTerm(sum, XTerm(x, i), YTerm(y, i), (double)amplitude * c[i]);
+		sum = add_term(sum, x_term(x, i), y_term(y, i), (double)amplitude * c[i]);
 	return sum;
 }
 

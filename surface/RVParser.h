@@ -5,12 +5,12 @@
 #ifndef SURFACE_RVPARSER_H
 #define SURFACE_RVPARSER_H
 
-#include <GraphicsDefs.h>
-#include <SupportDefs.h>
-
 #include "geometry/RVMatrix.h"
 #include "geometry/RVTriangle.h"
 #include "geometry/RVVertex.h"
+
+#include <GraphicsDefs.h>
+#include <SupportDefs.h>
 
 class RVBuffer;
 

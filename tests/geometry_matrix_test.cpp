@@ -1,19 +1,17 @@
 // RVMatrix: the rotations' rounded angles, the two product orders, the zero
 // rule, transposition, the vector and triangle products and the printer.
-#include "geometry/RVMatrix.h"
-
-#include "tests/support/exact_values.h"
-
 #include <gtest/gtest.h>
+
+#include "geometry/RVMatrix.h"
+#include "geometry/RVTriangle.h"
+#include "geometry/RVVertex.h"
+#include "tests/support/exact_values.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
-
-#include "geometry/RVTriangle.h"
-#include "geometry/RVVertex.h"
 
 namespace {
 
@@ -26,7 +24,7 @@ const float kCos90 = -4.371138828673793e-08f;
 
 
 RVMatrix
-Make(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21,
+make_matrix(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21,
 	float m22)
 {
 	RVMatrix matrix;
@@ -38,7 +36,7 @@ Make(float m00, float m01, float m02, float m10, float m11, float m12, float m20
 
 
 void
-ExpectMatrix(const RVMatrix& actual, const RVMatrix& expected)
+expect_matrix(const RVMatrix& actual, const RVMatrix& expected)
 {
 	for (int r = 0; r < 3; r++) {
 		for (int c = 0; c < 3; c++) {
@@ -50,17 +48,17 @@ ExpectMatrix(const RVMatrix& actual, const RVMatrix& expected)
 }
 
 
-const RVMatrix kIdentity = Make(1, 0, 0, 0, 1, 0, 0, 0, 1);
+const RVMatrix kIdentity = make_matrix(1, 0, 0, 0, 1, 0, 0, 0, 1);
 
 } // namespace
 
 
 TEST(GeometryMatrix, ConstructionAndResetGiveTheIdentity)
 {
-	ExpectMatrix(RVMatrix(), kIdentity);
-	RVMatrix matrix = Make(1, 2, 3, 4, 5, 6, 7, 8, 9);
+	expect_matrix(RVMatrix(), kIdentity);
+	RVMatrix matrix = make_matrix(1, 2, 3, 4, 5, 6, 7, 8, 9);
 	matrix.Reset();
-	ExpectMatrix(matrix, kIdentity);
+	expect_matrix(matrix, kIdentity);
 	EXPECT_EQ(Printed([] { RVMatrix().Print(); }),
 		"1.000000  0.000000  0.000000\n"
 		"0.000000  1.000000  0.000000\n"
@@ -83,27 +81,27 @@ TEST(GeometryMatrix, RotationsUseTheFloatAngle)
 	const float sin15 = -0.258819043636322f;
 	const Case cases[] = {
 		{"Z 90", &RVMatrix::MakeRotateZ, &RVMatrix::MakeMeRotateZ, 90,
-			Make(kCos90, 1, 0, -1, kCos90, 0, 0, 0, 1)},
+			make_matrix(kCos90, 1, 0, -1, kCos90, 0, 0, 0, 1)},
 		{"X 90", &RVMatrix::MakeRotateX, &RVMatrix::MakeMeRotateX, 90,
-			Make(1, 0, 0, 0, kCos90, 1, 0, -1, kCos90)},
+			make_matrix(1, 0, 0, 0, kCos90, 1, 0, -1, kCos90)},
 		// -sin of 0 is -0, which compares equal to the identity's 0.
 		{"X 0", &RVMatrix::MakeRotateX, &RVMatrix::MakeMeRotateX, 0,
-			Make(1, 0, 0, 0, 1, 0, 0, -0.0f, 1)},
+			make_matrix(1, 0, 0, 0, 1, 0, 0, -0.0f, 1)},
 		{"Y 30", &RVMatrix::MakeRotateY, &RVMatrix::MakeMeRotateY, 30,
-			Make(cos30, 0, -0.5f, 0, 1, 0, 0.5f, 0, cos30)},
+			make_matrix(cos30, 0, -0.5f, 0, 1, 0, 0.5f, 0, cos30)},
 		{"Y -15", &RVMatrix::MakeRotateY, &RVMatrix::MakeMeRotateY, -15,
-			Make(cos15, 0, -sin15, 0, 1, 0, sin15, 0, cos15)},
+			make_matrix(cos15, 0, -sin15, 0, 1, 0, sin15, 0, cos15)},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
 		// The previous contents play no part.
-		RVMatrix matrix = Make(5, 5, 5, 5, 5, 5, 5, 5, 5);
+		RVMatrix matrix = make_matrix(5, 5, 5, 5, 5, 5, 5, 5, 5);
 		(matrix.*c.make)(c.angle);
-		ExpectMatrix(matrix, c.expected);
+		expect_matrix(matrix, c.expected);
 
-		RVMatrix other = Make(5, 5, 5, 5, 5, 5, 5, 5, 5);
+		RVMatrix other = make_matrix(5, 5, 5, 5, 5, 5, 5, 5, 5);
 		EXPECT_EQ(&(other.*c.makeMe)(c.angle), &other);
-		ExpectMatrix(other, c.expected);
+		expect_matrix(other, c.expected);
 	}
 
 	RVMatrix none;
@@ -124,77 +122,77 @@ TEST(GeometryMatrix, ProductAndCompoundProductMultiplyInOppositeOrders)
 	const RVMatrix b = rz;
 	RVMatrix& product = a * b;
 	EXPECT_EQ(&product, &a);
-	ExpectMatrix(b, rz);
+	expect_matrix(b, rz);
 	// rx * rz, each element summed from 0 at double precision.
 	const float c = kCos90;
 	const float cc = (float)((double)c * c);
-	ExpectMatrix(a, Make(c, 1, 0, -c, cc, 1, 1, -c, c));
+	expect_matrix(a, make_matrix(c, 1, 0, -c, cc, 1, 1, -c, c));
 
 	RVMatrix swapped = rx;
 	EXPECT_EQ(&(swapped *= b), &swapped);
 	RVMatrix expected = rz;
-	ExpectMatrix(swapped, expected * rx);
-	ExpectMatrix(swapped, Make(c, c, 1, -1, cc, c, 0, -1, c));
+	expect_matrix(swapped, expected * rx);
+	expect_matrix(swapped, make_matrix(c, c, 1, -1, cc, c, 0, -1, c));
 
 	// The old elements feed every element of a * a.
-	RVMatrix square = Make(1, 2, 3, 4, 5, 6, 7, 8, 9);
+	RVMatrix square = make_matrix(1, 2, 3, 4, 5, 6, 7, 8, 9);
 	EXPECT_EQ(&(square * square), &square);
-	ExpectMatrix(square, Make(30, 36, 42, 66, 81, 96, 102, 126, 150));
+	expect_matrix(square, make_matrix(30, 36, 42, 66, 81, 96, 102, 126, 150));
 }
 
 
 TEST(GeometryMatrix, ElementWiseAndScalarOperators)
 {
-	RVMatrix a = Make(1, 2, 3, 4, 5, 6, 7, 8, 9);
-	const RVMatrix b = Make(9, 8, 7, 6, 5, 4, 3, 2, 1);
+	RVMatrix a = make_matrix(1, 2, 3, 4, 5, 6, 7, 8, 9);
+	const RVMatrix b = make_matrix(9, 8, 7, 6, 5, 4, 3, 2, 1);
 	EXPECT_EQ(&(a + b), &a);
-	ExpectMatrix(a, Make(10, 10, 10, 10, 10, 10, 10, 10, 10));
+	expect_matrix(a, make_matrix(10, 10, 10, 10, 10, 10, 10, 10, 10));
 	EXPECT_EQ(&(a - b), &a);
-	ExpectMatrix(a, Make(1, 2, 3, 4, 5, 6, 7, 8, 9));
+	expect_matrix(a, make_matrix(1, 2, 3, 4, 5, 6, 7, 8, 9));
 	a += 1;
-	ExpectMatrix(a, Make(2, 3, 4, 5, 6, 7, 8, 9, 10));
+	expect_matrix(a, make_matrix(2, 3, 4, 5, 6, 7, 8, 9, 10));
 	a -= 2;
-	ExpectMatrix(a, Make(0, 1, 2, 3, 4, 5, 6, 7, 8));
+	expect_matrix(a, make_matrix(0, 1, 2, 3, 4, 5, 6, 7, 8));
 	a *= 2;
-	ExpectMatrix(a, Make(0, 2, 4, 6, 8, 10, 12, 14, 16));
+	expect_matrix(a, make_matrix(0, 2, 4, 6, 8, 10, 12, 14, 16));
 	a /= 2;
-	ExpectMatrix(a, Make(0, 1, 2, 3, 4, 5, 6, 7, 8));
-	ExpectMatrix(b, Make(9, 8, 7, 6, 5, 4, 3, 2, 1));
+	expect_matrix(a, make_matrix(0, 1, 2, 3, 4, 5, 6, 7, 8));
+	expect_matrix(b, make_matrix(9, 8, 7, 6, 5, 4, 3, 2, 1));
 }
 
 
 TEST(GeometryMatrix, DivisionByZeroGivesTheIdentityDivisionByMatrixOnlyPrints)
 {
 	for (float zero : {0.0f, -0.0f}) {
-		RVMatrix a = Make(1, 2, 3, 4, 5, 6, 7, 8, 9);
+		RVMatrix a = make_matrix(1, 2, 3, 4, 5, 6, 7, 8, 9);
 		EXPECT_EQ(&(a /= zero), &a);
-		ExpectMatrix(a, kIdentity);
+		expect_matrix(a, kIdentity);
 	}
 
-	RVMatrix a = Make(1, 2, 3, 4, 5, 6, 7, 8, 9);
-	const RVMatrix b = Make(2, 2, 2, 2, 2, 2, 2, 2, 2);
+	RVMatrix a = make_matrix(1, 2, 3, 4, 5, 6, 7, 8, 9);
+	const RVMatrix b = make_matrix(2, 2, 2, 2, 2, 2, 2, 2, 2);
 	RVMatrix* result = nullptr;
 	EXPECT_EQ(Printed([&] { result = &(a / b); }), "Ik ben nog niet geimplementeerd...");
 	EXPECT_EQ(result, &a);
-	ExpectMatrix(a, Make(1, 2, 3, 4, 5, 6, 7, 8, 9));
-	ExpectMatrix(b, Make(2, 2, 2, 2, 2, 2, 2, 2, 2));
+	expect_matrix(a, make_matrix(1, 2, 3, 4, 5, 6, 7, 8, 9));
+	expect_matrix(b, make_matrix(2, 2, 2, 2, 2, 2, 2, 2, 2));
 }
 
 
 TEST(GeometryMatrix, TransposeAndInverse)
 {
-	const RVMatrix original = Make(1, 2, 3, 4, 5, 6, 7, 8, 9);
-	const RVMatrix transposed = Make(1, 4, 7, 2, 5, 8, 3, 6, 9);
+	const RVMatrix original = make_matrix(1, 2, 3, 4, 5, 6, 7, 8, 9);
+	const RVMatrix transposed = make_matrix(1, 4, 7, 2, 5, 8, 3, 6, 9);
 
 	RVMatrix a = original;
 	a.Transponeer();
-	ExpectMatrix(a, transposed);
+	expect_matrix(a, transposed);
 	a.Invert();
-	ExpectMatrix(a, original);
+	expect_matrix(a, original);
 	EXPECT_EQ(&a.Getransponeerde(), &a);
-	ExpectMatrix(a, transposed);
+	expect_matrix(a, transposed);
 	EXPECT_EQ(&a.Inverted(), &a);
-	ExpectMatrix(a, original);
+	expect_matrix(a, original);
 
 	// A rotation times its transpose is the identity within float rounding.
 	RVMatrix rotation;

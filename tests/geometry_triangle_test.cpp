@@ -1,10 +1,9 @@
 // RVTriangle: the normal's orientation and zero case, corner queries, Move
 // and copying.
-#include "geometry/RVTriangle.h"
-
-#include "tests/support/exact_values.h"
-
 #include <gtest/gtest.h>
+
+#include "geometry/RVTriangle.h"
+#include "tests/support/exact_values.h"
 
 #include <bit>
 #include <cmath>

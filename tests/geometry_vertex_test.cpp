@@ -1,10 +1,9 @@
 // RVVertex: operators that change their left operand, the zero rules, the
 // rounding of length and normalisation, and the printers' texts.
-#include "geometry/RVVertex.h"
-
-#include "tests/support/exact_values.h"
-
 #include <gtest/gtest.h>
+
+#include "geometry/RVVertex.h"
+#include "tests/support/exact_values.h"
 
 #include <bit>
 #include <cmath>

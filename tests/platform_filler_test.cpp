@@ -1,13 +1,13 @@
 // BView::FillTriangle against the pixel rule tested one pixel centre at a time,
 // and the no-gap, no-overlap property on triangles that share edges.
+#include <gtest/gtest.h>
+
+#include "tests/support/reference_filler.h"
+
 #include <Bitmap.h>
 #include <View.h>
 
 #include <BitmapPrivate.h>
-
-#include "tests/support/reference_filler.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
@@ -34,7 +34,7 @@ constexpr uint32 kWord = 0x00C86432;
 
 
 std::string
-Describe(BPoint a, BPoint b, BPoint c)
+describe(BPoint a, BPoint b, BPoint c)
 {
 	char text[200];
 	std::snprintf(
@@ -108,12 +108,12 @@ private:
 
 // Fills the triangle and checks every pixel of the bitmap against the rule.
 void
-ExpectLikeRule(Canvas& canvas, BPoint a, BPoint b, BPoint c)
+expect_like_rule(Canvas& canvas, BPoint a, BPoint b, BPoint c)
 {
 	canvas.Clear();
 	canvas.View().FillTriangle(a, b, c, B_SOLID_HIGH);
 	const std::string differences = canvas.CompareWithRule(a, b, c);
-	EXPECT_TRUE(differences.empty()) << Describe(a, b, c) << ":" << differences;
+	EXPECT_TRUE(differences.empty()) << describe(a, b, c) << ":" << differences;
 }
 
 
@@ -147,14 +147,14 @@ private:
 
 
 int64
-Cross(reference::Fixed o, reference::Fixed a, reference::Fixed b)
+cross(reference::Fixed o, reference::Fixed a, reference::Fixed b)
 {
 	return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
 
 reference::Fixed
-Snapped(BPoint p)
+snapped(BPoint p)
 {
 	return {*reference::Snap(p.x), *reference::Snap(p.y)};
 }
@@ -162,7 +162,7 @@ Snapped(BPoint p)
 
 // How often each pixel of the canvas is covered by the given triangles.
 std::vector<int>
-CoverageCount(Canvas& canvas, const std::vector<std::array<BPoint, 3>>& triangles)
+coverage_count(Canvas& canvas, const std::vector<std::array<BPoint, 3>>& triangles)
 {
 	std::vector<int> count(size_t(canvas.Width()) * canvas.Height(), 0);
 	bool reversed = false;
@@ -184,7 +184,7 @@ CoverageCount(Canvas& canvas, const std::vector<std::array<BPoint, 3>>& triangle
 
 
 bool
-SameFixed(reference::Fixed a, reference::Fixed b)
+same_fixed(reference::Fixed a, reference::Fixed b)
 {
 	return a.x == b.x && a.y == b.y;
 }
@@ -195,23 +195,23 @@ SameFixed(reference::Fixed a, reference::Fixed b)
 // pixel twice. An edge that no other triangle shares (in the opposite
 // direction) lies on the polygon's outline.
 void
-ExpectTiled(
+expect_tiled(
 	Canvas& canvas, const std::vector<std::array<BPoint, 3>>& triangles, const std::string& what)
 {
 	std::vector<std::array<reference::Fixed, 3>> fixed;
 	for (const auto& t : triangles)
-		fixed.push_back({Snapped(t[0]), Snapped(t[1]), Snapped(t[2])});
+		fixed.push_back({snapped(t[0]), snapped(t[1]), snapped(t[2])});
 	auto shared = [&](reference::Fixed from, reference::Fixed to) {
 		for (const auto& t : fixed) {
 			for (int k = 0; k < 3; k++) {
-				if (SameFixed(t[k], to) && SameFixed(t[(k + 1) % 3], from))
+				if (same_fixed(t[k], to) && same_fixed(t[(k + 1) % 3], from))
 					return true;
 			}
 		}
 		return false;
 	};
 
-	const std::vector<int> count = CoverageCount(canvas, triangles);
+	const std::vector<int> count = coverage_count(canvas, triangles);
 	int reported = 0;
 	for (int32 row = 0; row < canvas.Height(); row++) {
 		for (int32 column = 0; column < canvas.Width(); column++) {
@@ -221,7 +221,7 @@ ExpectTiled(
 				// In the closed triangle, and off the outline.
 				bool inside = true;
 				for (int k = 0; k < 3; k++) {
-					const int64 e = Cross(t[k], t[(k + 1) % 3], p);
+					const int64 e = cross(t[k], t[(k + 1) % 3], p);
 					if (e < 0 || (e == 0 && !shared(t[k], t[(k + 1) % 3])))
 						inside = false;
 				}
@@ -239,7 +239,7 @@ ExpectTiled(
 } // namespace
 
 
-TEST(FillTriangle, CoversThePixelCentresInsideByTheTopLeftRule)
+TEST(PlatformFiller, CoversThePixelCentresInsideByTheTopLeftRule)
 {
 	Canvas canvas(8, 8);
 	// A square split along its diagonal: the pixel centres on the shared
@@ -256,7 +256,7 @@ TEST(FillTriangle, CoversThePixelCentresInsideByTheTopLeftRule)
 }
 
 
-TEST(FillTriangle, WritesTheHighColourForSolidHighAndTheLowColourForSolidLow)
+TEST(PlatformFiller, WritesTheHighColourForSolidHighAndTheLowColourForSolidLow)
 {
 	Canvas canvas(4, 4);
 	canvas.View().SetLowColor(rgb_color{1, 2, 3, 255});
@@ -268,7 +268,7 @@ TEST(FillTriangle, WritesTheHighColourForSolidHighAndTheLowColourForSolidLow)
 }
 
 
-TEST(FillTriangle, MatchesTheRuleOnRandomTriangles)
+TEST(PlatformFiller, MatchesTheRuleOnRandomTriangles)
 {
 	Canvas canvas;
 	Random random(20261222);
@@ -277,39 +277,39 @@ TEST(FillTriangle, MatchesTheRuleOnRandomTriangles)
 
 	for (int round = 0; round < 600; round++) {
 		// Anywhere over the bitmap and a little beyond it.
-		ExpectLikeRule(canvas, random.Point(-10, 50), random.Point(-10, 50), random.Point(-10, 50));
+		expect_like_rule(canvas, random.Point(-10, 50), random.Point(-10, 50), random.Point(-10, 50));
 
 		// Corners on a coarse grid: many pixel centres lie exactly on edges
 		// and corners, so every tie of the rule is exercised. A grid of 1/512
 		// puts corners halfway between two fixed-point values.
 		const int steps[] = {2, 4, 512};
 		const int step = steps[random.Integer(0, 2)];
-		ExpectLikeRule(canvas, BPoint(random.OnGrid(-4, 44, step), random.OnGrid(-4, 36, step)),
+		expect_like_rule(canvas, BPoint(random.OnGrid(-4, 44, step), random.OnGrid(-4, 36, step)),
 			BPoint(random.OnGrid(-4, 44, step), random.OnGrid(-4, 36, step)),
 			BPoint(random.OnGrid(-4, 44, step), random.OnGrid(-4, 36, step)));
 
 		// Tiny ones, smaller than a pixel or a few pixels across.
 		const BPoint base = random.Point(-1, 42);
 		const double size = random.Integer(0, 1) == 0 ? 0.8 : 3;
-		ExpectLikeRule(canvas, base + random.Point(-size, size), base + random.Point(-size, size),
+		expect_like_rule(canvas, base + random.Point(-size, size), base + random.Point(-size, size),
 			base + random.Point(-size, size));
 
 		// Huge ones, up to the largest corners that are still filled, and a
 		// little beyond them.
 		const double far = random.Integer(0, 3) == 0 ? 4194304.5 : 4194304.0;
-		ExpectLikeRule(
+		expect_like_rule(
 			canvas, random.Point(-far, far), random.Point(-far, far), random.Point(-10, 50));
 
 		// Degenerate: three corners on one line, or two that coincide.
 		const BPoint a = random.Point(-5, 45);
 		const BPoint b = random.Point(-5, 45);
 		const float t = random.Uniform(-2, 2);
-		ExpectLikeRule(canvas, a, b, BPoint(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)));
-		ExpectLikeRule(canvas, a, b, a);
+		expect_like_rule(canvas, a, b, BPoint(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)));
+		expect_like_rule(canvas, a, b, a);
 
 		// Off the bitmap on one side.
 		const BPoint shift(random.Integer(0, 1) == 0 ? -60 : 60, random.Integer(-1, 1) * 50);
-		ExpectLikeRule(canvas, random.Point(-5, 45) + shift, random.Point(-5, 45) + shift,
+		expect_like_rule(canvas, random.Point(-5, 45) + shift, random.Point(-5, 45) + shift,
 			random.Point(-5, 45) + shift);
 
 		// One coordinate that is not a number, infinite or too large.
@@ -318,7 +318,7 @@ TEST(FillTriangle, MatchesTheRuleOnRandomTriangles)
 		const float value = values[random.Integer(0, 4)];
 		BPoint& corner = bad[random.Integer(0, 2)];
 		(random.Integer(0, 1) == 0 ? corner.x : corner.y) = value;
-		ExpectLikeRule(canvas, bad[0], bad[1], bad[2]);
+		expect_like_rule(canvas, bad[0], bad[1], bad[2]);
 
 		if (HasFailure())
 			break;
@@ -326,7 +326,7 @@ TEST(FillTriangle, MatchesTheRuleOnRandomTriangles)
 }
 
 
-TEST(FillTriangle, MatchesTheRuleAndLeavesTheRestOnSmallTriangles)
+TEST(PlatformFiller, MatchesTheRuleAndLeavesTheRestOnSmallTriangles)
 {
 	// Triangles a few pixels to a few dozen across, the saver's usual ones,
 	// over a bitmap whose pixels all differ: a filler that tests a block of
@@ -352,12 +352,12 @@ TEST(FillTriangle, MatchesTheRuleAndLeavesTheRestOnSmallTriangles)
 		const std::string differences
 			= canvas.CompareWithRule(corners[0], corners[1], corners[2], true);
 		ASSERT_TRUE(differences.empty())
-			<< Describe(corners[0], corners[1], corners[2]) << ":" << differences;
+			<< describe(corners[0], corners[1], corners[2]) << ":" << differences;
 	}
 }
 
 
-TEST(FillTriangle, FillsRowsOfEveryLengthAndNoWordBesideThem)
+TEST(PlatformFiller, FillsRowsOfEveryLengthAndNoWordBesideThem)
 {
 	// Rectangles of two triangles, one to 70 columns wide at every word
 	// offset modulo 4, over a bitmap whose pixels all differ: the spans pass
@@ -384,7 +384,7 @@ TEST(FillTriangle, FillsRowsOfEveryLengthAndNoWordBesideThem)
 }
 
 
-TEST(FillTriangle, FillsEveryPixelOfABitmapInsideAHugeTriangle)
+TEST(PlatformFiller, FillsEveryPixelOfABitmapInsideAHugeTriangle)
 {
 	Canvas canvas;
 	canvas.View().FillTriangle(
@@ -401,7 +401,7 @@ TEST(FillTriangle, FillsEveryPixelOfABitmapInsideAHugeTriangle)
 }
 
 
-TEST(FillTriangle, LeavesNoGapAndNoOverlapBetweenTrianglesThatShareAnEdge)
+TEST(PlatformFiller, LeavesNoGapAndNoOverlapBetweenTrianglesThatShareAnEdge)
 {
 	Canvas canvas;
 	Random random(7);
@@ -417,8 +417,8 @@ TEST(FillTriangle, LeavesNoGapAndNoOverlapBetweenTrianglesThatShareAnEdge)
 		const BPoint b = point(-6, 46);
 		const BPoint c = point(-6, 46);
 		const BPoint d = point(-6, 46);
-		const int64 sideB = Cross(Snapped(a), Snapped(c), Snapped(b));
-		const int64 sideD = Cross(Snapped(a), Snapped(c), Snapped(d));
+		const int64 sideB = cross(snapped(a), snapped(c), snapped(b));
+		const int64 sideD = cross(snapped(a), snapped(c), snapped(d));
 		if (sideB == 0 || sideD == 0 || (sideB > 0) == (sideD > 0))
 			continue;
 		// Both with A > 0 in fixed point.
@@ -430,7 +430,7 @@ TEST(FillTriangle, LeavesNoGapAndNoOverlapBetweenTrianglesThatShareAnEdge)
 			pair.push_back({a, c, b});
 			pair.push_back({c, a, d});
 		}
-		ExpectTiled(canvas, pair, "quad " + Describe(a, b, c) + " " + Describe(d, d, d));
+		expect_tiled(canvas, pair, "quad " + describe(a, b, c) + " " + describe(d, d, d));
 		if (HasFailure())
 			break;
 		quads++;
@@ -459,7 +459,7 @@ TEST(FillTriangle, LeavesNoGapAndNoOverlapBetweenTrianglesThatShareAnEdge)
 		for (int k = 0; k < n; k++) {
 			const BPoint p = rim[k];
 			const BPoint q = rim[(k + 1) % n];
-			if (Cross(Snapped(centre), Snapped(p), Snapped(q)) <= 0)
+			if (cross(snapped(centre), snapped(p), snapped(q)) <= 0)
 				tiles = false;
 			turn += std::remainder(std::atan2(q.y - centre.y, q.x - centre.x)
 					- std::atan2(p.y - centre.y, p.x - centre.x),
@@ -468,13 +468,13 @@ TEST(FillTriangle, LeavesNoGapAndNoOverlapBetweenTrianglesThatShareAnEdge)
 		}
 		if (!tiles || std::fabs(turn - 2 * std::numbers::pi) > 1e-6)
 			continue;
-		ExpectTiled(canvas, fan, "fan around " + Describe(centre, centre, centre));
+		expect_tiled(canvas, fan, "fan around " + describe(centre, centre, centre));
 		fans++;
 	}
 }
 
 
-TEST(FillTriangle, DrawsAtTheViewsOriginClippedToTheView)
+TEST(PlatformFiller, DrawsAtTheViewsOriginClippedToTheView)
 {
 	Canvas canvas;
 	BView* child = new BView(BRect(7, 5, 26, 19), "child", B_FOLLOW_LEFT | B_FOLLOW_TOP, 0);
@@ -501,7 +501,7 @@ TEST(FillTriangle, DrawsAtTheViewsOriginClippedToTheView)
 }
 
 
-TEST(FillTriangle, ClipsToTheBitmapUnderALargerViewAndToAFractionalFrame)
+TEST(PlatformFiller, ClipsToTheBitmapUnderALargerViewAndToAFractionalFrame)
 {
 	struct Case
 	{
@@ -556,7 +556,7 @@ TEST(FillTriangle, ClipsToTheBitmapUnderALargerViewAndToAFractionalFrame)
 }
 
 
-TEST(FillTriangle, DrawsNothingWithoutABitmap)
+TEST(PlatformFiller, DrawsNothingWithoutABitmap)
 {
 	BView view(BRect(0, 0, 9, 9), nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
 	view.SetHighColor(kColor);
@@ -570,7 +570,7 @@ TEST(FillTriangle, DrawsNothingWithoutABitmap)
 }
 
 
-TEST(FillTriangle, MapsAViewOverTheWholeBitmapPointForPointWhateverTheBounds)
+TEST(PlatformFiller, MapsAViewOverTheWholeBitmapPointForPointWhateverTheBounds)
 {
 	// A view whose frame is the bitmap's bounds draws view point (i, j) into
 	// column i, row j, also when the bounds do not start at (0, 0).

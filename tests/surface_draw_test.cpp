@@ -1,8 +1,11 @@
 // Drawing the surface into a frame buffer: which triangles each mode hands
 // to the buffer, shown by the pixels they leave.
+#include <gtest/gtest.h>
+
+#include "render/RVBuffer.h"
 #include "surface/RVParser.h"
 
-#include <gtest/gtest.h>
+#include <Rect.h>
 
 #include <cmath>
 #include <cstdint>
@@ -10,10 +13,6 @@
 #include <limits>
 #include <memory>
 #include <vector>
-
-#include <Rect.h>
-
-#include "render/RVBuffer.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ const float kScale = 100;
 
 
 Pixels
-Snapshot(const RVBuffer& buffer)
+snapshot(const RVBuffer& buffer)
 {
 	const std::uint32_t* words = static_cast<const std::uint32_t*>(buffer.Bits());
 	return Pixels(words, words + buffer.BitsLength() / 4);
@@ -33,7 +32,7 @@ Snapshot(const RVBuffer& buffer)
 
 
 bool
-IsBlack(const Pixels& pixels)
+is_black(const Pixels& pixels)
 {
 	for (std::uint32_t word : pixels) {
 		if (word != 0)
@@ -62,7 +61,7 @@ protected:
 		surface.SetMode(mode);
 		surface.Draw();
 		buffer.MakeReady();
-		return Snapshot(buffer);
+		return snapshot(buffer);
 	}
 
 	// The picture of the given triangles drawn one by one, in index order,
@@ -75,7 +74,7 @@ protected:
 				(other.*operation)(surface.triangles[i]);
 		}
 		other.MakeReady();
-		return Snapshot(other);
+		return snapshot(other);
 	}
 
 	std::vector<int> All() const
@@ -109,7 +108,7 @@ TEST_F(SurfaceDraw, TiltedFlatMeshDrawsEveryTriangleInModesOneAndTwo)
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.mode);
 		const Pixels drawn = Drawn(c.mode);
-		ASSERT_FALSE(IsBlack(drawn));
+		ASSERT_FALSE(is_black(drawn));
 		EXPECT_EQ(drawn, Expected(c.operation, all));
 		// Each triangle leaves a mark of its own: without it the picture differs.
 		for (int skipped = 0; skipped < surface.count; skipped++)
@@ -123,13 +122,13 @@ TEST_F(SurfaceDraw, ModeZeroDrawsTheCornersOfEveryTriangle)
 	ColourEach();
 	surface.Roteer(-15, 10, 0);
 	const Pixels front = Drawn(0);
-	ASSERT_FALSE(IsBlack(front));
+	ASSERT_FALSE(is_black(front));
 	EXPECT_EQ(front, Expected(&RVBuffer::DrawDot, All()));
 
 	// Dots do not look at the normal.
 	surface.Roteer(180, 0, 0);
 	const Pixels back = Drawn(0);
-	ASSERT_FALSE(IsBlack(back));
+	ASSERT_FALSE(is_black(back));
 	EXPECT_EQ(back, Expected(&RVBuffer::DrawDot, All()));
 }
 
@@ -138,7 +137,7 @@ TEST_F(SurfaceDraw, MeshTurnedAwayDrawsNothingInModesOneToThree)
 {
 	surface.Roteer(180, 0, 0);
 	for (int mode : {1, 2, 3}) {
-		EXPECT_TRUE(IsBlack(Drawn(mode))) << mode;
+		EXPECT_TRUE(is_black(Drawn(mode))) << mode;
 		EXPECT_EQ(buffer.drawingView, nullptr) << mode;
 	}
 }
@@ -163,13 +162,13 @@ TEST_F(SurfaceDraw, ModeThreeChangesNoPixel)
 	surface.SetMode(2);
 	surface.Draw();
 	buffer.MakeReady();
-	const Pixels before = Snapshot(buffer);
-	ASSERT_FALSE(IsBlack(before));
+	const Pixels before = snapshot(buffer);
+	ASSERT_FALSE(is_black(before));
 
 	surface.SetMode(3);
 	surface.Draw();
 	buffer.MakeReady();
-	EXPECT_EQ(Snapshot(buffer), before);
+	EXPECT_EQ(snapshot(buffer), before);
 	EXPECT_EQ(buffer.drawingView, nullptr);
 }
 
@@ -178,5 +177,5 @@ TEST_F(SurfaceDraw, EmptyMeshDrawsNothing)
 {
 	Create(&surface, 0);
 	for (int mode : {0, 1, 2, 3})
-		EXPECT_TRUE(IsBlack(Drawn(mode))) << mode;
+		EXPECT_TRUE(is_black(Drawn(mode))) << mode;
 }

@@ -1,10 +1,9 @@
 // The face mesh: the height function's worked values, the grid of Create and
 // Set, and that Set gives exactly what evaluating every corner would.
-#include "surface/RVParser.h"
-
-#include "tests/support/exact_values.h"
-
 #include <gtest/gtest.h>
+
+#include "surface/RVParser.h"
+#include "tests/support/exact_values.h"
 
 #include <bit>
 #include <cstdint>
@@ -23,7 +22,7 @@ const rgb_color kWhite = {255, 255, 255, 255};
 
 
 bool
-SameRecord(const RVTriangle& left, const RVTriangle& right)
+same_record(const RVTriangle& left, const RVTriangle& right)
 {
 	return std::memcmp(&left, &right, sizeof(RVTriangle)) == 0;
 }
@@ -32,7 +31,7 @@ SameRecord(const RVTriangle& left, const RVTriangle& right)
 // The mesh as its definition reads: every corner of every triangle evaluated
 // on its own with Function.
 std::vector<RVTriangle>
-LiteralMesh(int n, float amplitude)
+literal_mesh(int n, float amplitude)
 {
 	const float step = (float)(0.2 / n);
 	auto grid = [&](int i) { return (float)((double)step * i - 1); };
@@ -52,7 +51,7 @@ LiteralMesh(int n, float amplitude)
 
 // Grid line i of a mesh of detail n, read back from the triangles.
 float
-GridX(const Vozo& surface, int n, int i)
+grid_x(const Vozo& surface, int n, int i)
 {
 	if (i < 10 * n)
 		return surface.triangles[2 * 10 * n * i].vertex[0].x;
@@ -61,7 +60,7 @@ GridX(const Vozo& surface, int n, int i)
 
 
 float
-GridY(const Vozo& surface, int n, int j)
+grid_y(const Vozo& surface, int n, int j)
 {
 	if (j < 10 * n)
 		return surface.triangles[2 * j].vertex[0].y;
@@ -130,8 +129,8 @@ TEST(SurfaceMesh, DetailOneFlatMeshIsTheWorkedExample)
 		= {"-1.000000", "-0.8000000", "-0.6000000", "-0.4000000", "-0.2000000", "1.490116e-08",
 			"0.2000000", "0.4000000", "0.6000000", "0.8000000", "1.000000"};
 	for (int i = 0; i <= 10; i++) {
-		EXPECT_EQ(Digits(GridX(surface, 1, i)), lines[i]) << i;
-		EXPECT_EQ(Digits(GridY(surface, 1, i)), lines[i]) << i;
+		EXPECT_EQ(Digits(grid_x(surface, 1, i)), lines[i]) << i;
+		EXPECT_EQ(Digits(grid_y(surface, 1, i)), lines[i]) << i;
 	}
 
 	struct Corner
@@ -188,15 +187,15 @@ TEST(SurfaceMesh, GridEndsShortOfOneForFinerMeshes)
 		Vozo surface("", nullptr, 2);
 		Create(&surface, c.detail);
 		ASSERT_EQ(surface.count, 200 * c.detail * c.detail);
-		EXPECT_EQ(Bits(GridX(surface, c.detail, 0)), Bits(-1.0f));
-		EXPECT_EQ(Digits(GridX(surface, c.detail, 10 * c.detail)), c.last) << c.detail;
-		EXPECT_EQ(Digits(GridY(surface, c.detail, 10 * c.detail)), c.last) << c.detail;
+		EXPECT_EQ(Bits(grid_x(surface, c.detail, 0)), Bits(-1.0f));
+		EXPECT_EQ(Digits(grid_x(surface, c.detail, 10 * c.detail)), c.last) << c.detail;
+		EXPECT_EQ(Digits(grid_y(surface, c.detail, 10 * c.detail)), c.last) << c.detail;
 	}
 
 	Vozo surface("", nullptr, 2);
 	Create(&surface, 5);
-	EXPECT_EQ(Digits(GridX(surface, 5, 25)), "-2.235174e-08");
-	EXPECT_EQ(Digits(GridY(surface, 5, 25)), "-2.235174e-08");
+	EXPECT_EQ(Digits(grid_x(surface, 5, 25)), "-2.235174e-08");
+	EXPECT_EQ(Digits(grid_y(surface, 5, 25)), "-2.235174e-08");
 }
 
 
@@ -207,11 +206,11 @@ TEST(SurfaceMesh, SetMatchesFunctionAtEveryCorner)
 		Create(&surface, detail);
 		for (float amplitude : {0.0f, -0.0f, 0.05f, 0.35f, 1.0f, -0.75f, 3e37f}) {
 			Set(&surface, amplitude);
-			const std::vector<RVTriangle> expected = LiteralMesh(detail, amplitude);
+			const std::vector<RVTriangle> expected = literal_mesh(detail, amplitude);
 			ASSERT_EQ((size_t)surface.count, expected.size());
 			int mismatches = 0;
 			for (int i = 0; i < surface.count; i++) {
-				if (!SameRecord(surface.triangles[i], expected[i]) && mismatches++ < 3)
+				if (!same_record(surface.triangles[i], expected[i]) && mismatches++ < 3)
 					ADD_FAILURE() << "detail " << detail << ", amplitude " << amplitude
 								  << ", triangle " << i;
 			}
@@ -264,7 +263,7 @@ TEST(SurfaceMesh, SetRegeneratesWhateverWasDoneInBetween)
 	Set(&surface, 0.65f);
 
 	for (int i = 0; i < surface.count; i++)
-		EXPECT_TRUE(SameRecord(surface.triangles[i], before[i])) << i;
+		EXPECT_TRUE(same_record(surface.triangles[i], before[i])) << i;
 }
 
 
@@ -284,7 +283,7 @@ TEST(SurfaceMesh, DetailSignAndRangeEdges)
 	Create(&positive, 3);
 	Set(&positive, 0.5f);
 	for (int i = 0; i < surface.count; i++)
-		EXPECT_TRUE(SameRecord(surface.triangles[i], positive.triangles[i])) << i;
+		EXPECT_TRUE(same_record(surface.triangles[i], positive.triangles[i])) << i;
 
 	// Counts beyond int32 wrap: 200 x 65536^2 is 0 modulo 2^32, and
 	// 200 x 4000^2 wraps negative; both leave an empty mesh.

@@ -1,9 +1,8 @@
 // Turning, moving and resetting the surface, the draw mode and SetColor.
-#include "surface/RVParser.h"
-
-#include "tests/support/exact_values.h"
-
 #include <gtest/gtest.h>
+
+#include "surface/RVParser.h"
+#include "tests/support/exact_values.h"
 
 #include <bit>
 #include <climits>
@@ -20,14 +19,14 @@ using test::Digits;
 
 
 void
-ExpectSameBits(const RVVertex& actual, const RVVertex& expected)
+expect_same_bits(const RVVertex& actual, const RVVertex& expected)
 {
 	test::ExpectVertex(actual, expected.x, expected.y, expected.z);
 }
 
 
 void
-ExpectNear(const RVVertex& actual, const RVVertex& expected, float tolerance)
+expect_near(const RVVertex& actual, const RVVertex& expected, float tolerance)
 {
 	EXPECT_NEAR(actual.x, expected.x, tolerance);
 	EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -36,7 +35,7 @@ ExpectNear(const RVVertex& actual, const RVVertex& expected, float tolerance)
 
 
 bool
-IsIdentity(const RVMatrix& matrix)
+is_identity(const RVMatrix& matrix)
 {
 	for (int i = 0; i < 9; i++) {
 		if (Bits(matrix.m[i / 3][i % 3]) != Bits(i % 4 == 0 ? 1.0f : 0.0f))
@@ -140,7 +139,7 @@ TEST_F(SurfaceTransform, RoteerTurnsAboutThePosition)
 	Mesh(1, 0.5f);
 	const RVVertex offset(0.5f, -0.25f, 2);
 	surface.Move(offset);
-	ExpectSameBits(*surface.position, offset);
+	expect_same_bits(*surface.position, offset);
 
 	surface.Roteer(0, 0, 90);
 	RVMatrix rotation;
@@ -149,12 +148,12 @@ TEST_F(SurfaceTransform, RoteerTurnsAboutThePosition)
 		for (int k = 0; k < 3; k++) {
 			RVVertex expected = original[i].vertex[k] + offset - offset;
 			expected *= rotation;
-			ExpectSameBits(surface.triangles[i].vertex[k], expected + offset);
+			expect_same_bits(surface.triangles[i].vertex[k], expected + offset);
 		}
 		RVVertex normal = original[i].normal;
-		ExpectSameBits(surface.triangles[i].normal, normal * rotation);
+		expect_same_bits(surface.triangles[i].normal, normal * rotation);
 	}
-	ExpectSameBits(*surface.position, offset);
+	expect_same_bits(*surface.position, offset);
 }
 
 
@@ -164,15 +163,15 @@ TEST_F(SurfaceTransform, MoveAndMoveBackRestoreCornersAndPosition)
 	const RVVertex offset(0.3f, -1.7f, 2.9f);
 	surface.Move(offset);
 	for (int i = 0; i < surface.count; i++)
-		ExpectSameBits(surface.triangles[i].vertex[1], original[i].vertex[1] + offset);
+		expect_same_bits(surface.triangles[i].vertex[1], original[i].vertex[1] + offset);
 	RVVertex back = offset;
 	back.Inverse();
 	surface.Move(back);
 	EXPECT_TRUE(*surface.position == RVVertex(0, 0, 0));
 	for (int i = 0; i < surface.count; i++) {
-		ExpectSameBits(surface.triangles[i].normal, original[i].normal);
+		expect_same_bits(surface.triangles[i].normal, original[i].normal);
 		for (int k = 0; k < 3; k++)
-			ExpectNear(surface.triangles[i].vertex[k], original[i].vertex[k], 3e-7f);
+			expect_near(surface.triangles[i].vertex[k], original[i].vertex[k], 3e-7f);
 	}
 }
 
@@ -185,12 +184,12 @@ TEST_F(SurfaceTransform, BeginPositionUndoesRotationsAndMoves)
 	surface.Roteer(0, 45, 0);
 	surface.BeginPosition();
 
-	ExpectSameBits(*surface.position, RVVertex(0, 0, 0));
-	EXPECT_TRUE(IsIdentity(surface.orientation));
+	expect_same_bits(*surface.position, RVVertex(0, 0, 0));
+	EXPECT_TRUE(is_identity(surface.orientation));
 	for (int i = 0; i < surface.count; i++) {
-		ExpectNear(surface.triangles[i].normal, original[i].normal, 1e-6f);
+		expect_near(surface.triangles[i].normal, original[i].normal, 1e-6f);
 		for (int k = 0; k < 3; k++)
-			ExpectNear(surface.triangles[i].vertex[k], original[i].vertex[k], 1e-6f);
+			expect_near(surface.triangles[i].vertex[k], original[i].vertex[k], 1e-6f);
 	}
 }
 
@@ -231,7 +230,7 @@ TEST_F(SurfaceTransform, InvalidModeIsReportedAtEveryDraw)
 }
 
 
-TEST(SurfaceColor, SetColorKeepsTheLowBitsAndTheAlpha)
+TEST_F(SurfaceTransform, SetColorKeepsTheLowBitsAndTheAlpha)
 {
 	rgb_color color = {9, 9, 9, 17};
 	SetColor(color, 256, -1, 300);

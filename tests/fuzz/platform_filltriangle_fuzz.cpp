@@ -36,7 +36,7 @@ struct Fixed
 // Most inputs land near the bitmap; others reach the 2^22 limit, or are any
 // float at all (NaN, infinities, denormals).
 float
-Coordinate(const uint8_t* bytes, int mode)
+coordinate(const uint8_t* bytes, int mode)
 {
 	int16_t small;
 	int32_t wide;
@@ -59,7 +59,7 @@ Coordinate(const uint8_t* bytes, int mode)
 
 
 bool
-Snap(BPoint point, Fixed* snapped)
+snap(BPoint point, Fixed* snapped)
 {
 	const float kLimit = 4194304.0f;
 	if (!std::isfinite(point.x) || !std::isfinite(point.y) || std::fabs(point.x) > kLimit
@@ -72,7 +72,7 @@ Snap(BPoint point, Fixed* snapped)
 
 
 __int128
-Edge(Fixed a, Fixed b, Fixed p)
+edge(Fixed a, Fixed b, Fixed p)
 {
 	return static_cast<__int128>(b.x - a.x) * (p.y - a.y)
 		- static_cast<__int128>(b.y - a.y) * (p.x - a.x);
@@ -80,17 +80,17 @@ Edge(Fixed a, Fixed b, Fixed p)
 
 
 bool
-TopLeft(Fixed a, Fixed b)
+top_left(Fixed a, Fixed b)
 {
 	return b.y - a.y < 0 || (b.y - a.y == 0 && b.x - a.x > 0);
 }
 
 
 bool
-Inside(Fixed a, Fixed b, Fixed p)
+is_inside(Fixed a, Fixed b, Fixed p)
 {
-	const __int128 e = Edge(a, b, p);
-	return e > 0 || (e == 0 && TopLeft(a, b));
+	const __int128 e = edge(a, b, p);
+	return e > 0 || (e == 0 && top_left(a, b));
 }
 
 } // namespace
@@ -110,8 +110,8 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	const unsigned modes = bytes[5] | bytes[6] << 8;
 	BPoint corners[3];
 	for (int n = 0; n < 3; n++) {
-		corners[n].x = Coordinate(bytes + 7 + 8 * n, (modes >> (4 * n)) & 3);
-		corners[n].y = Coordinate(bytes + 11 + 8 * n, (modes >> (4 * n + 2)) & 3);
+		corners[n].x = coordinate(bytes + 7 + 8 * n, (modes >> (4 * n)) & 3);
+		corners[n].y = coordinate(bytes + 11 + 8 * n, (modes >> (4 * n + 2)) & 3);
 	}
 
 	BBitmap bitmap(BRect(0, 0, width - 1, height - 1), B_RGB32, true);
@@ -130,8 +130,8 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	delete view;
 
 	Fixed v[3];
-	bool fill = Snap(corners[0], &v[0]) && Snap(corners[1], &v[1]) && Snap(corners[2], &v[2]);
-	const __int128 area = fill ? Edge(v[0], v[1], v[2]) : 0;
+	bool fill = snap(corners[0], &v[0]) && snap(corners[1], &v[1]) && snap(corners[2], &v[2]);
+	const __int128 area = fill ? edge(v[0], v[1], v[2]) : 0;
 	if (area == 0)
 		fill = false;
 	else if (area < 0)
@@ -140,8 +140,8 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	for (int32 j = 0; j < height; j++) {
 		for (int32 i = 0; i < width; i++) {
 			const Fixed centre = {256 * i + 128, 256 * j + 128};
-			const bool covered = fill && Inside(v[0], v[1], centre) && Inside(v[1], v[2], centre)
-				&& Inside(v[2], v[0], centre);
+			const bool covered = fill && is_inside(v[0], v[1], centre) && is_inside(v[1], v[2], centre)
+				&& is_inside(v[2], v[0], centre);
 			const uint32_t expected = covered ? pixel_word(colour) : kGuard;
 			if (words[j * width + i] != expected) {
 				std::fprintf(stderr,
