@@ -277,7 +277,8 @@ TEST(PlatformFiller, MatchesTheRuleOnRandomTriangles)
 
 	for (int round = 0; round < 600; round++) {
 		// Anywhere over the bitmap and a little beyond it.
-		expect_like_rule(canvas, random.Point(-10, 50), random.Point(-10, 50), random.Point(-10, 50));
+		expect_like_rule(
+			canvas, random.Point(-10, 50), random.Point(-10, 50), random.Point(-10, 50));
 
 		// Corners on a coarse grid: many pixel centres lie exactly on edges
 		// and corners, so every tie of the rule is exercised. A grid of 1/512

@@ -140,8 +140,8 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	for (int32 j = 0; j < height; j++) {
 		for (int32 i = 0; i < width; i++) {
 			const Fixed centre = {256 * i + 128, 256 * j + 128};
-			const bool covered = fill && is_inside(v[0], v[1], centre) && is_inside(v[1], v[2], centre)
-				&& is_inside(v[2], v[0], centre);
+			const bool covered = fill && is_inside(v[0], v[1], centre)
+				&& is_inside(v[1], v[2], centre) && is_inside(v[2], v[0], centre);
 			const uint32_t expected = covered ? pixel_word(colour) : kGuard;
 			if (words[j * width + i] != expected) {
 				std::fprintf(stderr,
