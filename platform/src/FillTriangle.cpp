@@ -27,9 +27,14 @@
 
 // The SSE2 snapping and span stores and the x86-64 row step below make the whole frame
 // 10 % faster than their portable branches (1920x1080 detail 5: 0.875 against 0.974 ms,
-// bench/compare, best of 5), so they stay.
-#if defined(__SSE2__)
+// bench/compare, best of 5), so they stay. ZZ_PORTABLE_PATHS builds the portable branches
+// instead, so that they are compiled and tested on these machines too.
+#if defined(__SSE2__) && !defined(ZZ_PORTABLE_PATHS)
+#define ZZ_SSE2_PATHS 1
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && !defined(ZZ_PORTABLE_PATHS)
+#define ZZ_X86_64_PATHS 1
 #endif
 
 
@@ -61,7 +66,7 @@ constexpr double kExactCoordinate = 65536.0;
 bool
 snap_corners(BPoint p1, BPoint p2, BPoint p3, FixedPoint v[3], bool& exact)
 {
-#if defined(__SSE2__)
+#if defined(ZZ_SSE2_PATHS)
 	// Two coordinates at a time: the same double operations as one at a time,
 	// in a third of the instructions.
 	const __m128d scale = _mm_set1_pd(256.0);
@@ -174,7 +179,7 @@ struct EdgeWalk
 inline void
 store_span(uint32* line, int64 count, uint32 word)
 {
-#if defined(__SSE2__)
+#if defined(ZZ_SSE2_PATHS)
 	const __m128i words = _mm_set1_epi32(int32(word));
 	const auto four = [&](uint32* at) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), words); };
 	const auto two = [&](uint32* at) { _mm_storel_epi64(reinterpret_cast<__m128i*>(at), words); };
@@ -230,7 +235,7 @@ step_bound(int64& index, int64& remainder, int64 indexStep, int64 remainderStep,
 	remainder += remainderStep;
 	// Remainder and divisor are at least 0: the unsigned borrow is the carry
 	// taken back.
-#if defined(__x86_64__)
+#if defined(ZZ_X86_64_PATHS)
 	// One subtraction whose borrow both picks the remainder and moves the
 	// index; compilers spell it with two comparisons and a flag in a register.
 	int64 reduced = remainder;
