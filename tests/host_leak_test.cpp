@@ -130,12 +130,6 @@ private:
 	std::optional<host::ConfigPanel> fPanel;
 };
 
-
-struct SaverDeleter
-{
-	void operator()(BScreenSaver* saver) const { delete saver; }
-};
-
 } // namespace
 
 
@@ -148,8 +142,7 @@ TEST(HostLeak, ManyFramesSizesAndPanelsThenEverythingIsReleased)
 
 	BMessage settings;
 	settings.AddInt8("detail", 2);
-	std::unique_ptr<BScreenSaver, SaverDeleter> saver(
-		image->Factory()(&settings, host::kModuleImageId));
+	std::unique_ptr<BScreenSaver> saver(image->Factory()(&settings, host::kModuleImageId));
 	ASSERT_NE(saver, nullptr);
 
 	{
