@@ -136,17 +136,17 @@ private:
 bool
 run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, std::string& error)
 {
-	X11WindowSpec spec;
-	spec.title = kConfigWindowTitle;
-	spec.width = kConfigWindowWidth;
-	spec.height = kConfigWindowHeight;
-	spec.fixedSize = true;
-	spec.pointer = true;
-	spec.background = pixel_word(kConfigWindowColor);
+	X11WindowOptions options;
+	options.title = kConfigWindowTitle;
+	options.width = kConfigWindowWidth;
+	options.height = kConfigWindowHeight;
+	options.fixedSize = true;
+	options.pointer = true;
+	options.background = pixel_word(kConfigWindowColor);
 	// The panel is drawn seldom, so over the connection, without a shared
 	// segment.
-	spec.sharedMemory = false;
-	const std::unique_ptr<X11Window> window = X11Window::Open(spec, error);
+	options.sharedMemory = false;
+	const std::unique_ptr<X11Window> window = X11Window::Open(options, error);
 	if (window == nullptr) {
 		// This window has always said "the display D ..." of its display.
 		if (error.starts_with("display "))

@@ -26,13 +26,13 @@ X11Output::Open(const X11Placement& placement, std::string& error)
 	switch (placement.kind) {
 		case X11Placement::kOwnWindow:
 		case X11Placement::kFullscreen: {
-			X11WindowSpec spec;
-			spec.title = kX11WindowTitle;
-			spec.width = placement.width;
-			spec.height = placement.height;
-			spec.fullscreen = placement.kind == X11Placement::kFullscreen;
-			spec.sharedMemory = placement.sharedMemory;
-			window = X11Window::Open(spec, error);
+			X11WindowOptions options;
+			options.title = kX11WindowTitle;
+			options.width = placement.width;
+			options.height = placement.height;
+			options.fullscreen = placement.kind == X11Placement::kFullscreen;
+			options.sharedMemory = placement.sharedMemory;
+			window = X11Window::Open(options, error);
 			break;
 		}
 		case X11Placement::kRoot:

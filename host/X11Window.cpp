@@ -64,13 +64,13 @@ X11Window::~X11Window()
 
 
 std::unique_ptr<X11Window>
-X11Window::Open(const X11WindowSpec& spec, std::string& error)
+X11Window::Open(const X11WindowOptions& options, std::string& error)
 {
 	DisplayPointer display = open_display(error);
 	if (display == nullptr)
 		return nullptr;
-	std::unique_ptr<X11Window> window(new X11Window(std::move(display), spec.scale));
-	if (!window->_CreateOwn(spec, error))
+	std::unique_ptr<X11Window> window(new X11Window(std::move(display), options.scale));
+	if (!window->_CreateOwn(options, error))
 		return nullptr;
 	return window;
 }
@@ -134,7 +134,7 @@ X11Window::_AdoptWindow(std::optional<Window> window, std::string& error)
 
 
 bool
-X11Window::_CreateOwn(const X11WindowSpec& spec, std::string& error)
+X11Window::_CreateOwn(const X11WindowOptions& options, std::string& error)
 {
 	Display* x = fDisplay.get();
 	const int screen = DefaultScreen(x);
@@ -160,26 +160,26 @@ X11Window::_CreateOwn(const X11WindowSpec& spec, std::string& error)
 		colormap = fColormap.Get();
 	}
 
-	fWidth = spec.fullscreen ? std::max(DisplayWidth(x, screen) / fScale, 1) : spec.width;
-	fHeight = spec.fullscreen ? std::max(DisplayHeight(x, screen) / fScale, 1) : spec.height;
+	fWidth = options.fullscreen ? std::max(DisplayWidth(x, screen) / fScale, 1) : options.width;
+	fHeight = options.fullscreen ? std::max(DisplayHeight(x, screen) / fScale, 1) : options.height;
 
 	XSetWindowAttributes attributes = {};
-	attributes.background_pixel = format.Pixel(spec.background);
+	attributes.background_pixel = format.Pixel(options.background);
 	attributes.border_pixel = 0;
 	attributes.colormap = colormap;
-	attributes.event_mask = kOwnEvents | (spec.pointer ? kPointerEvents : 0);
+	attributes.event_mask = kOwnEvents | (options.pointer ? kPointerEvents : 0);
 	fOwnWindow = WindowResource(x,
 		XCreateWindow(x, root, 0, 0, unsigned(fWidth * fScale), unsigned(fHeight * fScale), 0,
 			depth, InputOutput, visual, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask,
 			&attributes));
 	fWindow = fOwnWindow.Get();
-	_SetProperties(spec);
-	if (spec.fullscreen)
+	_SetProperties(options);
+	if (options.fullscreen)
 		_HideCursor();
 
 	fWatch.Watch(fWindow);
-	fImage
-		= std::make_unique<X11Image>(x, fWindow, visual, depth, format, spec.sharedMemory, fScale);
+	fImage = std::make_unique<X11Image>(
+		x, fWindow, visual, depth, format, options.sharedMemory, fScale);
 	XMapRaised(x, fWindow);
 	XFlush(x);
 	return true;
@@ -187,13 +187,13 @@ X11Window::_CreateOwn(const X11WindowSpec& spec, std::string& error)
 
 
 void
-X11Window::_SetProperties(const X11WindowSpec& spec)
+X11Window::_SetProperties(const X11WindowOptions& options)
 {
 	Display* x = fDisplay.get();
-	XStoreName(x, fWindow, spec.title);
+	XStoreName(x, fWindow, options.title);
 	XChangeProperty(x, fWindow, XInternAtom(x, "_NET_WM_NAME", False),
 		XInternAtom(x, "UTF8_STRING", False), 8, PropModeReplace,
-		reinterpret_cast<const unsigned char*>(spec.title), int(std::strlen(spec.title)));
+		reinterpret_cast<const unsigned char*>(options.title), int(std::strlen(options.title)));
 	char name[] = "zidozizivaz";
 	char className[] = "Zidozizivaz";
 	XClassHint classHint = {name, className};
@@ -207,7 +207,7 @@ X11Window::_SetProperties(const X11WindowSpec& spec)
 	XChangeProperty(x, fWindow, XInternAtom(x, "_NET_WM_PID", False), XA_CARDINAL, 32,
 		PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
 
-	if (spec.fixedSize) {
+	if (options.fixedSize) {
 		XSizeHints sizeHints = {};
 		sizeHints.flags = PMinSize | PMaxSize;
 		sizeHints.min_width = sizeHints.max_width = fWidth * fScale;
@@ -219,7 +219,7 @@ X11Window::_SetProperties(const X11WindowSpec& spec)
 	fDeleteWindow = XInternAtom(x, "WM_DELETE_WINDOW", False);
 	XSetWMProtocols(x, fWindow, &fDeleteWindow, 1);
 
-	if (spec.fullscreen) {
+	if (options.fullscreen) {
 		// The window manager's full-screen state, set before the window is
 		// mapped; the size covers a session without one.
 		Atom state = XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", False);

@@ -24,7 +24,7 @@ class BBitmap;
 namespace host {
 
 // A window of the host's own.
-struct X11WindowSpec
+struct X11WindowOptions
 {
 	const char* title = "";
 	// In drawing pixels; a full-screen window takes the screen's size.
@@ -81,7 +81,7 @@ public:
 	// A window of the host's own on the display that DISPLAY names, with the
 	// visual that own_window_visual chooses; mapped. Null and one line in
 	// `error` when there is no display or no usable visual.
-	static std::unique_ptr<X11Window> Open(const X11WindowSpec& spec, std::string& error);
+	static std::unique_ptr<X11Window> Open(const X11WindowOptions& options, std::string& error);
 	// A window the host was handed, drawn with its own visual and depth; no
 	// window means the virtual root (the window in XSCREENSAVER_WINDOW, else
 	// the root window). Null and one line in `error` when there is no display,
@@ -134,8 +134,8 @@ public:
 private:
 	X11Window(DisplayPointer display, int scale);
 
-	bool _CreateOwn(const X11WindowSpec& spec, std::string& error);
-	void _SetProperties(const X11WindowSpec& spec);
+	bool _CreateOwn(const X11WindowOptions& options, std::string& error);
+	void _SetProperties(const X11WindowOptions& options);
 	void _HideCursor();
 	bool _AdoptWindow(std::optional<Window> window, std::string& error);
 	// Waits for something to read on the connection or the stop descriptor,

@@ -73,14 +73,14 @@ private:
 std::unique_ptr<X11Window>
 open_window(int width, int height, int scale = 1)
 {
-	host::X11WindowSpec spec;
-	spec.title = "window test";
-	spec.width = width;
-	spec.height = height;
-	spec.scale = scale;
-	spec.pointer = true;
+	host::X11WindowOptions options;
+	options.title = "window test";
+	options.width = width;
+	options.height = height;
+	options.scale = scale;
+	options.pointer = true;
 	std::string error;
-	std::unique_ptr<X11Window> window = X11Window::Open(spec, error);
+	std::unique_ptr<X11Window> window = X11Window::Open(options, error);
 	EXPECT_NE(window, nullptr) << error;
 	if (window != nullptr) {
 		EXPECT_EQ(window->Sync(), X11Window::kOpen) << window->Failure();
