@@ -4,6 +4,7 @@
 
 #include "tests/support/host_png.h"
 #include "tests/support/host_process.h"
+#include "tests/support/test_files.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,18 +18,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path
-scratch(const std::string& name)
-{
-	return fs::path(std::getenv("HOME")) / name;
-}
-
 } // namespace
 
 
 TEST(HostFaceOutput, WritesExactlyTheFramesAskedForWithTheFaceInTheMiddle)
 {
-	const fs::path folder = scratch("face");
+	const fs::path folder = test::home_path("face");
 	// The module installed beside the program, as a user runs it.
 	const test::ProcessResult result
 		= test::run_host({"--output", folder.string(), "--size", "320x240", "--frames", "3"});

@@ -29,22 +29,13 @@ using test::read_file;
 using test::write_file;
 
 
-fs::path
-scratch(const std::string& name)
-{
-	const fs::path folder = fs::path(std::getenv("HOME")) / "files";
-	fs::create_directories(folder);
-	return folder / name;
-}
-
-
 // The first frame that the real module draws at 64x48 with these arguments,
 // as the bytes of its PNG file; the run's result in `result`.
 std::string
 first_frame(
 	const std::string& name, std::vector<std::string> arguments, test::ProcessResult& result)
 {
-	const fs::path output = scratch("frames-" + name);
+	const fs::path output = test::home_path("files/frames-" + name);
 	fs::remove_all(output);
 	arguments.insert(
 		arguments.end(), {"--output", output.string(), "--frames", "1", "--size", "64x48"});
@@ -154,7 +145,7 @@ TEST(HostFaceSettings, UnusableFilesGiveOneWarningDetailFiveAndStayAsTheyWere)
 	ASSERT_EQ(result.exitStatus, 0) << result.err;
 	ASSERT_FALSE(detailFive.empty());
 	// The comparison can tell a detail apart.
-	const fs::path three = scratch("three");
+	const fs::path three = test::home_path("files/three");
 	write_file(three, "int8 detail 3\n");
 	EXPECT_NE(first_frame("three", {"--settings", three.string()}, result), detailFive);
 
@@ -190,7 +181,7 @@ TEST(HostFaceSettings, UnusableFilesGiveOneWarningDetailFiveAndStayAsTheyWere)
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
-		const fs::path path = scratch(std::string("settings-") + c.name);
+		const fs::path path = test::home_path(std::string("files/settings-") + c.name);
 		if (c.kind == kFile)
 			write_file(path, c.bytes);
 		else if (c.kind == kFolder)

@@ -6,6 +6,7 @@
 
 #include "host/ModuleImage.h"
 #include "tests/support/host_process.h"
+#include "tests/support/test_files.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,22 +26,13 @@ const std::string kOrderSaver = ZZ_BINARY_DIR "/tests/modules/host_order_saver";
 const std::string kPlatformLibrary = ZZ_BINARY_DIR "/lib/zidozizivaz/libzidozizivaz-platform.so";
 
 
-fs::path
-scratch(const std::string& name)
-{
-	const fs::path folder = fs::path(std::getenv("HOME")) / "modules";
-	fs::create_directories(folder);
-	return folder / name;
-}
-
-
 // A copy of the first `size` bytes of a file.
 fs::path
 truncated_copy(const std::string& from, size_t size, const std::string& name)
 {
 	std::ifstream in(from, std::ios::binary);
 	std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-	const fs::path path = scratch(name);
+	const fs::path path = test::home_path("modules/" + name);
 	std::ofstream(path, std::ios::binary) << bytes.substr(0, size);
 	return path;
 }
@@ -63,11 +55,11 @@ is_loaded(const std::string& path)
 
 TEST(HostModuleImage, UnusableFilesGiveOneLineNamingFileAndReason)
 {
-	const fs::path text = scratch("text-module");
+	const fs::path text = test::home_path("modules/text-module");
 	std::ofstream(text) << "not a module\n";
-	const fs::path empty = scratch("empty-module");
+	const fs::path empty = test::home_path("modules/empty-module");
 	std::ofstream(empty).flush();
-	const fs::path folder = scratch("folder-module");
+	const fs::path folder = test::home_path("modules/folder-module");
 	fs::create_directories(folder);
 
 	const struct
@@ -75,7 +67,7 @@ TEST(HostModuleImage, UnusableFilesGiveOneLineNamingFileAndReason)
 		std::string path;
 		const char* reason;
 	} cases[] = {
-		{scratch("missing").string(), "No such file"},
+		{test::home_path("modules/missing").string(), "No such file"},
 		{text.string(), "not a shared object"},
 		{empty.string(), "not a shared object"},
 		{folder.string(), "directory"},
@@ -120,7 +112,7 @@ TEST(HostModuleImage, DefaultModuleIsBesideTheProgramNotInTheWorkingFolder)
 		<< error;
 
 	// A module in the working folder's ../lib is not taken.
-	const fs::path work = scratch("work");
+	const fs::path work = test::home_path("modules/work");
 	fs::create_directories(work / "bin");
 	fs::create_directories(work / "lib/zidozizivaz");
 	fs::copy_file(

@@ -5,6 +5,7 @@
 #include "host/HeadlessTarget.h"
 #include "tests/support/host_png.h"
 #include "tests/support/host_process.h"
+#include "tests/support/test_files.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,24 +25,6 @@ namespace {
 const std::string kFakeSaver = ZZ_BINARY_DIR "/tests/modules/host_fake_saver";
 
 
-fs::path
-scratch(const std::string& name)
-{
-	return fs::path(std::getenv("HOME")) / name;
-}
-
-
-std::vector<std::string>
-sorted_entries(const fs::path& folder)
-{
-	std::vector<std::string> names;
-	for (const auto& entry : fs::directory_iterator(folder))
-		names.push_back(entry.path().filename().string());
-	std::sort(names.begin(), names.end());
-	return names;
-}
-
-
 // The fake saver's pixel (x, y) of frame f.
 uint32_t
 fake_pixel(int frame, int x, int y)
@@ -54,12 +37,12 @@ fake_pixel(int frame, int x, int y)
 
 TEST(HostProgramOutput, WritesEveryFrameAsPng)
 {
-	const fs::path folder = scratch("out") / "frames";
+	const fs::path folder = test::home_path("out") / "frames";
 	const test::ProcessResult result = test::run_host(
 		{"--output", folder.string(), "--size", "300x7", "--frames", "3", "--module", kFakeSaver});
 	ASSERT_EQ(result.exitStatus, 0) << result.err;
 	EXPECT_EQ(result.err, "");
-	EXPECT_EQ(sorted_entries(folder),
+	EXPECT_EQ(test::folder_entries(folder),
 		(std::vector<std::string>{"frame-0000.png", "frame-0001.png", "frame-0002.png"}));
 	for (int frame = 0; frame < 3; frame++) {
 		test::PngImage image;
@@ -80,11 +63,11 @@ TEST(HostProgramOutput, WritesEveryFrameAsPng)
 
 TEST(HostProgramOutput, WithoutFramesIsOneRiseAndFallAtTheDefaultSize)
 {
-	const fs::path folder = scratch("forty");
+	const fs::path folder = test::home_path("forty");
 	const test::ProcessResult result
 		= test::run_host({"--output", folder.string(), "--module", kFakeSaver});
 	ASSERT_EQ(result.exitStatus, 0) << result.err;
-	const auto names = sorted_entries(folder);
+	const auto names = test::folder_entries(folder);
 	ASSERT_EQ(names.size(), 40u);
 	EXPECT_EQ(names.front(), "frame-0000.png");
 	EXPECT_EQ(names.back(), "frame-0039.png");
@@ -99,8 +82,8 @@ TEST(HostProgramOutput, WithoutFramesIsOneRiseAndFallAtTheDefaultSize)
 
 TEST(HostProgramOutput, FrameRateGoesIntoThePicturesOnlyWhenAsked)
 {
-	const fs::path plain = scratch("plain");
-	const fs::path shown = scratch("fps");
+	const fs::path plain = test::home_path("plain");
+	const fs::path shown = test::home_path("fps");
 	for (const auto& [folder, extra] :
 		{std::pair{plain, std::vector<std::string>{}}, {shown, {"-fps"}}}) {
 		std::vector<std::string> arguments = {"--output", folder.string(), "--size", "200x100",
@@ -134,7 +117,7 @@ TEST(HostProgramOutput, FrameRateGoesIntoThePicturesOnlyWhenAsked)
 
 TEST(HostProgramOutput, UnwritableOutputFolderGivesOneLineAndStatusOne)
 {
-	const fs::path blocker = scratch("not-a-folder");
+	const fs::path blocker = test::home_path("not-a-folder");
 	std::ofstream(blocker) << "x";
 	for (const fs::path& folder : {blocker, blocker / "below"}) {
 		const test::ProcessResult result
@@ -152,7 +135,7 @@ TEST(HostProgramOutput, AFrameIsWrittenOnlyAsAPlainFileOfTheOutputFolder)
 {
 	// A symbolic link would put the picture elsewhere; a FIFO without a
 	// reader would hang the host in open().
-	const fs::path outside = scratch("outside.txt");
+	const fs::path outside = test::home_path("outside.txt");
 	std::ofstream(outside) << "keep";
 	const struct
 	{
@@ -165,7 +148,7 @@ TEST(HostProgramOutput, AFrameIsWrittenOnlyAsAPlainFileOfTheOutputFolder)
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
-		const fs::path folder = scratch(c.name);
+		const fs::path folder = test::home_path(c.name);
 		fs::create_directories(folder);
 		const fs::path first = folder / host::HeadlessTarget::FrameFileName(0);
 		if (c.link)
@@ -193,7 +176,7 @@ TEST(HostProgramOutput, AFrameIsWrittenOnlyAsAPlainFileOfTheOutputFolder)
 TEST(HostProgramOutput, FullDiskDuringOutputEndsWithStatusOne)
 {
 	// A file size limit makes the second frame's file fail to be written.
-	const fs::path folder = scratch("limited");
+	const fs::path folder = test::home_path("limited");
 	const test::ProcessResult result = test::run_process(
 		{"/bin/sh", "-c", "ulimit -f 8 && exec \"$0\" \"$@\"", test::host_binary(), "--output",
 			folder.string(), "--size", "640x480", "--frames", "5", "--module", kFakeSaver});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/host_process.h"
+#include "tests/support/test_files.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -22,13 +23,6 @@ namespace {
 
 const std::string kFakeSaver = ZZ_BINARY_DIR "/tests/modules/host_fake_saver";
 const std::string kOrderSaver = ZZ_BINARY_DIR "/tests/modules/host_order_saver";
-
-
-fs::path
-scratch(const std::string& name)
-{
-	return fs::path(std::getenv("HOME")) / name;
-}
 
 
 test::ProcessResult
@@ -71,7 +65,7 @@ TEST(HostProgramSaver, DelayAndDetailReachTheSaver)
 
 TEST(HostProgramSaver, SavedDetailReachesTheSaverAndDetailOptionWinsWithoutSaving)
 {
-	const fs::path settings = scratch("settings");
+	const fs::path settings = test::home_path("settings");
 	const std::string saved = "# kept\nint8 detail 3\n";
 	std::ofstream(settings) << saved;
 	const test::ProcessResult stored
@@ -96,7 +90,7 @@ TEST(HostProgramSaver, SavedDetailReachesTheSaverAndDetailOptionWinsWithoutSavin
 
 TEST(HostProgramSaver, DamagedSettingsAreWarnedAboutOnceAndTheRunGoesOn)
 {
-	const fs::path settings = scratch("damaged");
+	const fs::path settings = test::home_path("damaged");
 	std::ofstream(settings) << "int8 detail 3\nint8 detail lots\n";
 	const test::ProcessResult result
 		= run_headless({"--module", kFakeSaver, "--frames", "1", "--settings", settings});
@@ -132,13 +126,14 @@ TEST(HostProgramSaver, SaverThatFailsToSetUpOrStartEndsWithStatusOne)
 	// The settings panel says the same of a saver that cannot be set up.
 	test::ProcessOptions options;
 	options.environment.push_back({"ZZ_FAKE_SAVER", "init-fail"});
-	const test::ProcessResult config = test::run_host(
-		{"--config", "--screenshot", scratch("config.png").string(), "--module", kFakeSaver},
-		options);
+	const test::ProcessResult config
+		= test::run_host({"--config", "--screenshot", test::home_path("config.png").string(),
+							 "--module", kFakeSaver},
+			options);
 	EXPECT_EQ(config.exitStatus, 1);
 	ASSERT_EQ(config.ErrorLines().size(), 1u) << config.err;
 	EXPECT_NE(config.err.find("InitCheck returned B_ERROR"), std::string::npos) << config.err;
-	EXPECT_FALSE(fs::exists(scratch("config.png")));
+	EXPECT_FALSE(fs::exists(test::home_path("config.png")));
 }
 
 

@@ -30,18 +30,6 @@ using test::read_file;
 using test::write_file;
 
 
-// The files in a folder, by name.
-std::vector<std::string>
-folder_entries(const fs::path& folder)
-{
-	std::vector<std::string> names;
-	for (const auto& entry : fs::directory_iterator(folder))
-		names.push_back(entry.path().filename().string());
-	std::sort(names.begin(), names.end());
-	return names;
-}
-
-
 class HostSettingsStore : public testing::Test
 {
 protected:
@@ -141,7 +129,7 @@ TEST_F(HostSettingsStore, SaveMakesMissingFoldersPrivateAndRespectsTheUmask)
 	ASSERT_EQ(stat(path.c_str(), &info), 0);
 	EXPECT_EQ(info.st_mode & 07777, 0640u);
 	EXPECT_EQ(read_file(path), "int8 detail 3\n");
-	EXPECT_EQ(folder_entries(path.parent_path()), std::vector<std::string>{"settings"});
+	EXPECT_EQ(test::folder_entries(path.parent_path()), std::vector<std::string>{"settings"});
 
 	std::string warning;
 	const BMessage back = host::SettingsStore(path.string()).Load(warning);
@@ -205,7 +193,7 @@ TEST_F(HostSettingsStore, FailedSaveKeepsTheOldFileAndLeavesNoTemporary)
 		EXPECT_FALSE(host::SettingsStore(fPath.string(), ops).Save(settings, error));
 		EXPECT_NE(error.find(fPath.string()), std::string::npos) << error;
 		EXPECT_EQ(read_file(fPath), old);
-		EXPECT_EQ(folder_entries(fFolder), std::vector<std::string>{"settings"});
+		EXPECT_EQ(test::folder_entries(fFolder), std::vector<std::string>{"settings"});
 	}
 }
 
@@ -221,8 +209,8 @@ TEST_F(HostSettingsStore, SaveFailsCleanlyOnRealFileSystemErrors)
 	std::string error;
 	EXPECT_FALSE(host::SettingsStore(fPath.string()).Save(settings, error));
 	EXPECT_NE(error.find(fPath.string()), std::string::npos) << error;
-	EXPECT_EQ(folder_entries(fFolder), std::vector<std::string>{"settings"});
-	EXPECT_EQ(folder_entries(fPath), std::vector<std::string>{"inside"});
+	EXPECT_EQ(test::folder_entries(fFolder), std::vector<std::string>{"settings"});
+	EXPECT_EQ(test::folder_entries(fPath), std::vector<std::string>{"inside"});
 
 	// Its folder is a regular file: ENOTDIR.
 	const fs::path blocker = fFolder / "blocker";
@@ -256,7 +244,7 @@ TEST_F(HostSettingsStore, SaveFailsCleanlyAtTheFileSizeLimit)
 	ASSERT_EQ(waitpid(child, &status, 0), child);
 	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 	EXPECT_EQ(read_file(fPath), old);
-	EXPECT_EQ(folder_entries(fFolder), std::vector<std::string>{"settings"});
+	EXPECT_EQ(test::folder_entries(fFolder), std::vector<std::string>{"settings"});
 }
 
 

@@ -1,5 +1,7 @@
 #include "tests/support/test_files.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -23,6 +25,26 @@ void
 write_file(const std::filesystem::path& path, const std::string& bytes)
 {
 	std::ofstream(path, std::ios::binary) << bytes;
+}
+
+
+std::vector<std::string>
+folder_entries(const std::filesystem::path& folder)
+{
+	std::vector<std::string> names;
+	for (const auto& entry : std::filesystem::directory_iterator(folder))
+		names.push_back(entry.path().filename().string());
+	std::sort(names.begin(), names.end());
+	return names;
+}
+
+
+std::filesystem::path
+home_path(const std::string& relative)
+{
+	const std::filesystem::path path = std::filesystem::path(std::getenv("HOME")) / relative;
+	std::filesystem::create_directories(path.parent_path());
+	return path;
 }
 
 

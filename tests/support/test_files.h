@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 
 namespace test {
@@ -13,6 +14,12 @@ std::string read_file(const std::filesystem::path& path);
 
 // Replaces the file with exactly these bytes.
 void write_file(const std::filesystem::path& path, const std::string& bytes);
+
+// The names of a folder's entries, sorted.
+std::vector<std::string> folder_entries(const std::filesystem::path& folder);
+
+// HOME/relative, its folders made; every test has a HOME of its own.
+std::filesystem::path home_path(const std::string& relative);
 
 
 // A fresh folder under the temporary directory, removed with all it holds
