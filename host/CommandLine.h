@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 
 namespace host {
@@ -23,6 +24,21 @@ struct FrameSize
 };
 
 inline constexpr FrameSize kDefaultFrameSize = {1024, 768};
+
+
+// An X geometry, WxH+X+Y, each part optional as XParseGeometry reads it.
+struct Geometry
+{
+	std::optional<FrameSize> size;
+	// From the screen's left or top edge; negative: from its right or bottom
+	// edge (-0 is kept apart from +0 by the flags).
+	std::optional<int> x;
+	std::optional<int> y;
+	bool xFromRight = false;
+	bool yFromBottom = false;
+
+	bool operator==(const Geometry&) const = default;
+};
 inline constexpr int kMaxFrameSide = 16384;
 // Frames of one full rise and fall of the relief.
 inline constexpr int64 kDefaultOutputFrames = 40;
@@ -56,10 +72,16 @@ struct Options
 	bool config = false;
 	std::optional<std::string> screenshot; // --screenshot FILE.png, with --config
 
-	// Accepted and ignored, as hacks do on a window they did not create.
+	// XScreenSaver's options for every hack. What cannot apply to a window
+	// the host did not create is ignored there, as hacks do.
+	bool window = false; // -window: the own window (the default)
 	bool mono = false;
-	bool install = false;
-	std::optional<std::string> visual;
+	bool install = false; // -install; -noinstall clears it
+	std::optional<std::string> visual; // -visual for the own window
+	bool pair = false;
+	std::optional<std::string> display; // -display DPY; DISPLAY
+	std::optional<Geometry> geometry; // -geometry WxH+X+Y, the own window
+	std::vector<std::string> xrm; // -xrm RESOURCE, each in turn
 
 	bool help = false;
 	bool version = false;

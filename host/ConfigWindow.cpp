@@ -145,7 +145,7 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 	options.background = pixel_word(kConfigWindowColor);
 	// The panel is drawn seldom, so over the connection, without a shared
 	// segment.
-	options.sharedMemory = false;
+	options.display.sharedMemory = false;
 	const std::unique_ptr<X11Window> window = X11Window::Open(options, error);
 	if (window == nullptr) {
 		// This window has always said "the display D ..." of its display.

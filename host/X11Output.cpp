@@ -31,15 +31,17 @@ X11Output::Open(const X11Placement& placement, std::string& error)
 			options.width = placement.width;
 			options.height = placement.height;
 			options.fullscreen = placement.kind == X11Placement::kFullscreen;
-			options.sharedMemory = placement.sharedMemory;
+			options.position = placement.position;
+			options.visual = placement.visual;
+			options.display = placement.display;
 			window = X11Window::Open(options, error);
 			break;
 		}
 		case X11Placement::kRoot:
-			window = X11Window::Adopt(std::nullopt, placement.sharedMemory, error);
+			window = X11Window::Adopt(std::nullopt, placement.display, error);
 			break;
 		case X11Placement::kWindowId:
-			window = X11Window::Adopt(placement.windowId, placement.sharedMemory, error);
+			window = X11Window::Adopt(placement.windowId, placement.display, error);
 			break;
 	}
 	if (window == nullptr)

@@ -8,6 +8,7 @@
 #include "host/X11Window.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <X11/Xlib.h>
@@ -34,8 +35,11 @@ struct X11Placement
 	// The size of an own window that is not full screen.
 	int width = 1024;
 	int height = 768;
-	// Shared memory when the server offers it; off only to try the other way.
-	bool sharedMemory = true;
+	// -geometry's position of an own window; none: the window manager's.
+	std::optional<BPoint> position;
+	// -visual for an own window; empty: the default visual.
+	std::string visual;
+	X11DisplayOptions display;
 };
 
 

@@ -64,16 +64,17 @@ watch_io_error(Display* display)
 
 
 DisplayPointer
-open_display(std::string& error)
+open_display(const std::string& name, std::string& error)
 {
 	// One attempt: a server that answered has refused for good (it printed
 	// its reason, an authorisation it did not accept, say), and one that is
 	// busy keeps the connection waiting rather than refusing it.
-	if (Display* display = XOpenDisplay(nullptr))
+	const char* wanted = name.empty() ? nullptr : name.c_str();
+	if (Display* display = XOpenDisplay(wanted))
 		return DisplayPointer(display);
-	const char* name = XDisplayName(nullptr);
-	error = name != nullptr && name[0] != '\0'
-		? std::string("cannot open display ") + name
+	const char* shown = XDisplayName(wanted);
+	error = shown != nullptr && shown[0] != '\0'
+		? std::string("cannot open display ") + shown
 		: std::string("cannot open a display: DISPLAY is not set");
 	return nullptr;
 }

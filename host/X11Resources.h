@@ -20,9 +20,9 @@ struct DisplayCloser
 using DisplayPointer = std::unique_ptr<Display, DisplayCloser>;
 
 
-// Connects to the display that DISPLAY names. On failure, `error` says which
-// display could not be opened.
-DisplayPointer open_display(std::string& error);
+// Connects to the display `name`, or the one that DISPLAY names when it is
+// empty. On failure, `error` says which display could not be opened.
+DisplayPointer open_display(const std::string& name, std::string& error);
 
 
 // One server-side resource named by an XID (window, pixmap, cursor, colormap),

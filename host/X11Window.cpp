@@ -66,7 +66,7 @@ X11Window::~X11Window()
 std::unique_ptr<X11Window>
 X11Window::Open(const X11WindowOptions& options, std::string& error)
 {
-	DisplayPointer display = open_display(error);
+	DisplayPointer display = open_display(options.display.name, error);
 	if (display == nullptr)
 		return nullptr;
 	std::unique_ptr<X11Window> window(new X11Window(std::move(display), options.scale));
@@ -77,9 +77,10 @@ X11Window::Open(const X11WindowOptions& options, std::string& error)
 
 
 std::unique_ptr<X11Window>
-X11Window::Adopt(std::optional<Window> target, bool sharedMemory, std::string& error)
+X11Window::Adopt(
+	std::optional<Window> target, const X11DisplayOptions& displayOptions, std::string& error)
 {
-	DisplayPointer display = open_display(error);
+	DisplayPointer display = open_display(displayOptions.name, error);
 	if (display == nullptr)
 		return nullptr;
 	std::unique_ptr<X11Window> window(new X11Window(std::move(display), 1));
@@ -106,8 +107,8 @@ X11Window::Adopt(std::optional<Window> target, bool sharedMemory, std::string& e
 	// DestroyNotify) ends the run.
 	window->fWatch.Watch(window->fWindow);
 	XSelectInput(x, window->fWindow, kForeignEvents);
-	window->fImage = std::make_unique<X11Image>(
-		x, window->fWindow, attributes.visual, attributes.depth, format, sharedMemory);
+	window->fImage = std::make_unique<X11Image>(x, window->fWindow, attributes.visual,
+		attributes.depth, format, displayOptions.sharedMemory);
 	XFlush(x);
 	return window;
 }
@@ -179,7 +180,7 @@ X11Window::_CreateOwn(const X11WindowOptions& options, std::string& error)
 
 	fWatch.Watch(fWindow);
 	fImage = std::make_unique<X11Image>(
-		x, fWindow, visual, depth, format, options.sharedMemory, fScale);
+		x, fWindow, visual, depth, format, options.display.sharedMemory, fScale);
 	XMapRaised(x, fWindow);
 	XFlush(x);
 	return true;

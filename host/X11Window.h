@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <X11/Xlib.h>
 
@@ -23,9 +24,25 @@ class BBitmap;
 
 namespace host {
 
+// How to reach the display and what a hack's options ask of it; the same for
+// a window of the host's own and for one it was handed.
+struct X11DisplayOptions
+{
+	// -display; empty: the one that DISPLAY names.
+	std::string name;
+	// -xrm: resource lines merged over the server's own resources.
+	std::vector<std::string> resources;
+	// -install: a private colormap where the visual needs one.
+	bool installColormap = false;
+	// Shared memory when the server offers it; off only to try the other way.
+	bool sharedMemory = true;
+};
+
+
 // A window of the host's own.
 struct X11WindowOptions
 {
+	X11DisplayOptions display;
 	const char* title = "";
 	// In drawing pixels; a full-screen window takes the screen's size.
 	int width = 1;
@@ -40,10 +57,13 @@ struct X11WindowOptions
 	bool fixedSize = false;
 	// Button and motion events for the listener, beside the keys.
 	bool pointer = false;
+	// -geometry's position of the window's top-left corner; none: the window
+	// manager's choice.
+	std::optional<BPoint> position;
+	// -visual: default, best, a class name or a visual id; empty: default.
+	std::string visual;
 	// What shows where nothing was put yet, as a B_RGB32 word.
 	uint32 background = 0;
-	// Shared memory when the server offers it; off only to try the other way.
-	bool sharedMemory = true;
 };
 
 
@@ -87,7 +107,7 @@ public:
 	// the root window). Null and one line in `error` when there is no display,
 	// no such window or no usable visual.
 	static std::unique_ptr<X11Window> Adopt(
-		std::optional<Window> window, bool sharedMemory, std::string& error);
+		std::optional<Window> window, const X11DisplayOptions& display, std::string& error);
 	~X11Window();
 
 	X11Window(const X11Window&) = delete;

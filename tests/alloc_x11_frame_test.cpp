@@ -40,7 +40,7 @@ protected:
 		host::X11Placement placement;
 		placement.kind = host::X11Placement::kWindowId;
 		placement.windowId = window;
-		placement.sharedMemory = GetParam().sharedMemory;
+		placement.display.sharedMemory = GetParam().sharedMemory;
 		std::string error;
 		std::unique_ptr<host::X11Output> target = host::X11Output::Open(placement, error);
 		EXPECT_NE(target, nullptr) << error;

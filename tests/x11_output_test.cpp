@@ -104,7 +104,7 @@ protected:
 		X11Placement placement;
 		placement.kind = X11Placement::kWindowId;
 		placement.windowId = window;
-		placement.sharedMemory = sharedMemory;
+		placement.display.sharedMemory = sharedMemory;
 		std::string error;
 		auto target = host::X11Output::Open(placement, error);
 		EXPECT_NE(target, nullptr) << error;
