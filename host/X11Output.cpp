@@ -28,8 +28,9 @@ X11Output::Open(const X11Placement& placement, std::string& error)
 		case X11Placement::kFullscreen: {
 			X11WindowOptions options;
 			options.title = kX11WindowTitle;
-			options.width = placement.width;
-			options.height = placement.height;
+			const FrameSize size = placement.size.value_or(kDefaultFrameSize);
+			options.width = size.width;
+			options.height = size.height;
 			options.fullscreen = placement.kind == X11Placement::kFullscreen;
 			options.position = placement.position;
 			options.visual = placement.visual;

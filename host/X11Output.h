@@ -4,6 +4,7 @@
 #ifndef HOST_X11_OUTPUT_H
 #define HOST_X11_OUTPUT_H
 
+#include "host/CommandLine.h"
 #include "host/FrameTarget.h"
 #include "host/X11Window.h"
 
@@ -32,9 +33,9 @@ struct X11Placement
 
 	Kind kind = kOwnWindow;
 	unsigned long windowId = 0;
-	// The size of an own window that is not full screen.
-	int width = 1024;
-	int height = 768;
+	// The size of an own window that is not full screen; none: 1024x768 at
+	// 96 DPI, in proportion to the display's DPI.
+	std::optional<FrameSize> size;
 	// -geometry's position of an own window; none: the window manager's.
 	std::optional<BPoint> position;
 	// -visual for an own window; empty: the default visual.

@@ -39,7 +39,7 @@ fail(const std::string& error)
 
 // Where an X11 run draws: -window-id, else -root (the window in
 // XSCREENSAVER_WINDOW, else the root window), else --fullscreen, else an own
-// window of --size (1024x768).
+// window of --size (the display's default size).
 host::X11Placement
 x11_placement(const host::Options& options)
 {
@@ -51,9 +51,7 @@ x11_placement(const host::Options& options)
 		placement.kind = host::X11Placement::kRoot;
 	else if (options.fullscreen)
 		placement.kind = host::X11Placement::kFullscreen;
-	const host::FrameSize size = options.FrameSizeOrDefault();
-	placement.width = size.width;
-	placement.height = size.height;
+	placement.size = options.size;
 	return placement;
 }
 
