@@ -1,5 +1,7 @@
 #include "host/X11Output.h"
 
+#include "host/WindowIcon.h"
+
 #include <Bitmap.h>
 
 #include <BitmapPrivate.h>
@@ -59,8 +61,14 @@ X11Output::Open(const X11Placement& placement, std::string& error)
 void
 X11Output::Present(const BBitmap& bitmap, BPoint where)
 {
-	if (fWindow->Present(bitmap, where))
+	if (fWindow->Present(bitmap, where)) {
+		// The first whole frame becomes the window's icon.
+		if (!fHasIcon && fWindow->IsOwn() && where == BPoint(0, 0)) {
+			fWindow->SetIcon(window_icon(bitmap, kWindowIconSizes));
+			fHasIcon = true;
+		}
 		return;
+	}
 	const std::string display = DisplayString(fWindow->XDisplay());
 	// A frame too large for the memory left has no pixels to show.
 	if (!bitmap.IsValid())

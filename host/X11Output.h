@@ -84,6 +84,7 @@ private:
 	void KeyPressed(XKeyEvent& event) override;
 
 	std::unique_ptr<X11Window> fWindow;
+	bool fHasIcon = false;
 };
 
 } // namespace host

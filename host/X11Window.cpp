@@ -203,10 +203,16 @@ X11Window::_SetProperties(const X11WindowOptions& options)
 	wmHints.flags = InputHint;
 	wmHints.input = True;
 	XSetWMHints(x, fWindow, &wmHints);
-	// Which process the window belongs to, for window managers and tools.
+	// Which process on which machine the window belongs to, for window
+	// managers and tools that end or group it.
 	const long pid = long(getpid());
 	XChangeProperty(x, fWindow, XInternAtom(x, "_NET_WM_PID", False), XA_CARDINAL, 32,
 		PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+	char host[256] = {};
+	if (gethostname(host, sizeof(host) - 1) == 0) {
+		XChangeProperty(x, fWindow, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+			reinterpret_cast<const unsigned char*>(host), int(std::strlen(host)));
+	}
 
 	if (options.fixedSize) {
 		XSizeHints sizeHints = {};
@@ -227,6 +233,17 @@ X11Window::_SetProperties(const X11WindowOptions& options)
 		XChangeProperty(x, fWindow, XInternAtom(x, "_NET_WM_STATE", False), XA_ATOM, 32,
 			PropModeReplace, reinterpret_cast<const unsigned char*>(&state), 1);
 	}
+}
+
+
+void
+X11Window::SetIcon(const std::vector<unsigned long>& icon)
+{
+	if (!fOwnWindow || icon.empty())
+		return;
+	Display* x = fDisplay.get();
+	XChangeProperty(x, fWindow, XInternAtom(x, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+		PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()), int(icon.size()));
 }
 
 

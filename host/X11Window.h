@@ -143,6 +143,9 @@ public:
 	// after the event at hand; the window closes as by its close box; the
 	// run ends with a failure (the first one counts).
 	void Wake() { fWoken = true; }
+	// Sets a window of the host's own's _NET_WM_ICON (window_icon's form);
+	// a window it was handed keeps its own.
+	void SetIcon(const std::vector<unsigned long>& icon);
 	void Close();
 	void Fail(std::string failure);
 

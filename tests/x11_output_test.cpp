@@ -4,6 +4,7 @@
 // GoogleTest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
+#include "host/WindowIcon.h"
 #include "host/X11Output.h"
 #include "tests/support/x11_display_fixture.h"
 #include "tests/support/x11_private_server.h"
@@ -448,7 +449,7 @@ TEST_F(X11Output, RootWithoutXScreenSaverIsTheRootWindow)
 }
 
 
-TEST_F(X11Output, OwnWindowHasItsTitleAndCloseBox)
+TEST_F(X11Output, OwnWindowHasItsTitleCloseBoxOwnerAndIcon)
 {
 	X11Placement placement;
 	std::string error;
@@ -465,6 +466,20 @@ TEST_F(X11Output, OwnWindowHasItsTitleAndCloseBox)
 	const Atom deleteWindow = XInternAtom(fDisplay.Get(), "WM_DELETE_WINDOW", False);
 	EXPECT_EQ(fDisplay.AtomProperty(window, "WM_PROTOCOLS"), std::vector<Atom>{deleteWindow});
 	EXPECT_EQ(fDisplay.AtomProperty(window, "_NET_WM_STATE"), std::vector<Atom>{});
+	EXPECT_EQ(fDisplay.CardinalProperty(window, "_NET_WM_PID"),
+		std::vector<unsigned long>{static_cast<unsigned long>(getpid())});
+	char machine[256] = {};
+	ASSERT_EQ(gethostname(machine, sizeof(machine) - 1), 0);
+	EXPECT_EQ(fDisplay.TextProperty(window, "WM_CLIENT_MACHINE"), machine);
+
+	// The first frame becomes its icon; a later one leaves it.
+	EXPECT_EQ(fDisplay.CardinalProperty(window, "_NET_WM_ICON"), std::vector<unsigned long>{});
+	const auto frame = pattern_bitmap(64, 48);
+	target->Present(*frame, BPoint(0, 0));
+	target->Present(*pattern_bitmap(20, 20), BPoint(0, 0));
+	XSync(target->XDisplay(), False);
+	EXPECT_EQ(fDisplay.CardinalProperty(window, "_NET_WM_ICON"),
+		host::window_icon(*frame, host::kWindowIconSizes));
 
 	fDisplay.SendDeleteWindow(window);
 	EXPECT_EQ(Wait(*target), WaitResult::kQuit);

@@ -239,21 +239,39 @@ X11TestDisplay::TextProperty(Window window, const char* name)
 std::vector<Atom>
 X11TestDisplay::AtomProperty(Window window, const char* name)
 {
+	return _Property32(window, name, XA_ATOM);
+}
+
+
+std::vector<unsigned long>
+X11TestDisplay::CardinalProperty(Window window, const char* name)
+{
+	return _Property32(window, name, XA_CARDINAL);
+}
+
+
+std::vector<unsigned long>
+X11TestDisplay::_Property32(Window window, const char* name, Atom wanted)
+{
 	Atom type = None;
 	int format = 0;
 	unsigned long count = 0;
 	unsigned long after = 0;
 	unsigned char* data = nullptr;
-	std::vector<Atom> atoms;
-	if (XGetWindowProperty(fDisplay, window, XInternAtom(fDisplay, name, False), 0, 1024, False,
-			XA_ATOM, &type, &format, &count, &after, &data)
+	std::vector<unsigned long> values;
+	// Long enough for a window's icons.
+	constexpr long kMaxLength = 1 << 20;
+	if (XGetWindowProperty(fDisplay, window, XInternAtom(fDisplay, name, False), 0, kMaxLength,
+			False, wanted, &type, &format, &count, &after, &data)
 			== Success
 		&& data != nullptr) {
+		// Xlib hands format-32 values over as longs, sign-extended.
 		if (format == 32) {
-			const auto* values = reinterpret_cast<const unsigned long*>(data);
-			atoms.assign(values, values + count);
+			const auto* longs = reinterpret_cast<const unsigned long*>(data);
+			for (unsigned long i = 0; i < count; i++)
+				values.push_back(longs[i] & 0xffffffffu);
 		}
 		XFree(data);
 	}
-	return atoms;
+	return values;
 }

@@ -62,8 +62,12 @@ public:
 	std::string TextProperty(Window window, const char* name);
 	// The atoms of a property of type ATOM.
 	std::vector<Atom> AtomProperty(Window window, const char* name);
+	// The values of a property of type CARDINAL and format 32.
+	std::vector<unsigned long> CardinalProperty(Window window, const char* name);
 
 private:
+	std::vector<unsigned long> _Property32(Window window, const char* name, Atom type);
+
 	std::string fName;
 	Display* fDisplay = nullptr;
 	std::vector<Colormap> fColormaps;
