@@ -4,7 +4,6 @@
 
 #include <BitmapPrivate.h>
 
-#include <bit>
 #include <cstring>
 #include <new>
 
@@ -19,22 +18,6 @@ namespace host {
 
 namespace {
 
-constexpr int kNativeByteOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-
-
-// Lowest bit and width of a mask of contiguous bits; false for another mask.
-bool
-mask_channel(unsigned long mask, int& shift, int& bits)
-{
-	if (mask == 0 || mask > 0xffffffffUL)
-		return false;
-	const uint32 value = uint32(mask);
-	shift = std::countr_zero(value);
-	bits = std::popcount(value);
-	return bits < 32 && (value >> shift) == (uint32(1) << bits) - 1;
-}
-
-
 // Shared memory reaches only a server on this machine: a display named by a
 // host (host:0, also what ssh forwarding sets) is taken as remote.
 bool
@@ -44,116 +27,6 @@ is_local_display(const char* name)
 }
 
 } // namespace
-
-
-uint32
-X11PixelFormat::Pixel(uint32 word) const
-{
-	switch (kind) {
-		case kCopy:
-			return word;
-		case kOpaque:
-			return word | alpha;
-		case kConvert:
-			break;
-	}
-	const uint32 red = (word >> 16) & 0xff;
-	const uint32 green = (word >> 8) & 0xff;
-	const uint32 blue = word & 0xff;
-	return ((red >> (8 - redBits)) << redShift) | ((green >> (8 - greenBits)) << greenShift)
-		| ((blue >> (8 - blueBits)) << blueShift) | alpha;
-}
-
-
-void
-X11PixelFormat::ConvertRow(const uint32* from, uint32* to, int32 count) const
-{
-	switch (kind) {
-		case kCopy:
-			std::memcpy(to, from, size_t(count) * 4);
-			return;
-		case kOpaque:
-			for (int32 i = 0; i < count; i++)
-				to[i] = from[i] | alpha;
-			return;
-		case kConvert:
-			for (int32 i = 0; i < count; i++)
-				to[i] = Pixel(from[i]);
-			return;
-	}
-}
-
-
-bool
-own_window_visual(Display* display, int screen, Visual*& visual, int& depth)
-{
-	visual = DefaultVisual(display, screen);
-	depth = DefaultDepth(display, screen);
-	if (visual->c_class == TrueColor && (depth == 24 || depth == 32))
-		return true;
-	XVisualInfo info;
-	if (!XMatchVisualInfo(display, screen, 24, TrueColor, &info)
-		&& !XMatchVisualInfo(display, screen, 32, TrueColor, &info))
-		return false;
-	visual = info.visual;
-	depth = info.depth;
-	return true;
-}
-
-
-bool
-x11_pixel_format(
-	Display* display, const Visual* visual, int depth, X11PixelFormat& format, std::string& error)
-{
-	const char* kinds[]
-		= {"StaticGray", "GrayScale", "StaticColor", "PseudoColor", "TrueColor", "DirectColor"};
-	const int visualClass = visual->c_class;
-	if (visualClass != TrueColor || (depth != 24 && depth != 32)) {
-		error = "cannot draw with a visual of depth " + std::to_string(depth) + " and class "
-			+ (visualClass >= 0 && visualClass <= 5 ? kinds[visualClass] : "unknown")
-			+ " (only 24- and 32-bit TrueColor)";
-		return false;
-	}
-
-	int bitsPerPixel = 0;
-	int count = 0;
-	if (XPixmapFormatValues* formats = XListPixmapFormats(display, &count)) {
-		for (int i = 0; i < count; i++) {
-			if (formats[i].depth == depth)
-				bitsPerPixel = formats[i].bits_per_pixel;
-		}
-		XFree(formats);
-	}
-	if (bitsPerPixel != 32) {
-		error = "cannot draw with depth " + std::to_string(depth) + " at "
-			+ std::to_string(bitsPerPixel) + " bits per pixel (only 32)";
-		return false;
-	}
-
-	X11PixelFormat result;
-	if (!mask_channel(visual->red_mask, result.redShift, result.redBits)
-		|| !mask_channel(visual->green_mask, result.greenShift, result.greenBits)
-		|| !mask_channel(visual->blue_mask, result.blueShift, result.blueBits) || result.redBits > 8
-		|| result.greenBits > 8 || result.blueBits > 8
-		|| (visual->red_mask & visual->green_mask) != 0
-		|| (visual->red_mask & visual->blue_mask) != 0
-		|| (visual->green_mask & visual->blue_mask) != 0) {
-		char masks[96];
-		std::snprintf(masks, sizeof(masks), "0x%lx, 0x%lx, 0x%lx", visual->red_mask,
-			visual->green_mask, visual->blue_mask);
-		error = std::string("cannot draw with the colour masks ") + masks;
-		return false;
-	}
-
-	const uint32 colourBits = uint32(visual->red_mask | visual->green_mask | visual->blue_mask);
-	result.alpha = depth == 32 ? ~colourBits : 0;
-	if (visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 && visual->blue_mask == 0xff)
-		result.kind = result.alpha == 0 ? X11PixelFormat::kCopy : X11PixelFormat::kOpaque;
-	else
-		result.kind = X11PixelFormat::kConvert;
-	format = result;
-	return true;
-}
 
 
 // A shared memory segment that the server has attached. It is marked for
@@ -230,7 +103,7 @@ X11Image::X11Image(Display* display, Window window, Visual* visual, int depth,
 	fFormat(format),
 	fScale(scale),
 	fSharedMemory(allowSharedMemory && is_local_display(DisplayString(display))
-		&& XShmQueryExtension(display) && ImageByteOrder(display) == kNativeByteOrder),
+		&& XShmQueryExtension(display)),
 	fGC(nullptr, GCFreer{display})
 {
 	XGCValues values;
@@ -375,28 +248,40 @@ X11Image::_Copy(const BBitmap& bitmap)
 	const auto* source = static_cast<const uint32*>(bitmap.Bits());
 	const size_t sourceWords = size_t(bitmap.BytesPerRow()) / 4;
 	const size_t targetBytes = size_t(fImage->bytes_per_line);
+	const int bitsPerPixel = fImage->bits_per_pixel;
+	const int byteOrder = fImage->byte_order;
 	char* target = fImage->data;
+	// The pixel values go straight into the image where it holds 32-bit
+	// words in this machine's order; else through one row of values.
+	const bool words = bitsPerPixel == 32 && byteOrder == kNativeByteOrder;
 
-	if (fScale == 1 && fFormat.kind == X11PixelFormat::kCopy && targetBytes == sourceWords * 4) {
+	if (fScale == 1 && fFormat.kind == X11PixelFormat::kCopy && words
+		&& targetBytes == sourceWords * 4) {
 		std::memcpy(target, source, targetBytes * size_t(fHeight));
 		return;
 	}
+	if (!words)
+		fRow.resize(size_t(fWidth));
 
 	const int32 sourceWidth = fWidth / fScale;
+	const size_t rowBytes = size_t(fWidth) * size_t(bitsPerPixel / 8);
 	for (int32 row = 0; row < fHeight; row++) {
-		auto* to = reinterpret_cast<uint32*>(target + targetBytes * size_t(row));
+		char* to = target + targetBytes * size_t(row);
 		if (row % fScale != 0) {
 			// The same as the row above it.
-			std::memcpy(to, target + targetBytes * size_t(row - 1), size_t(fWidth) * 4);
+			std::memcpy(to, to - targetBytes, rowBytes);
 			continue;
 		}
-		fFormat.ConvertRow(source + sourceWords * size_t(row / fScale), to, sourceWidth);
+		uint32* pixels = words ? reinterpret_cast<uint32*>(to) : fRow.data();
+		fFormat.ConvertRow(source + sourceWords * size_t(row / fScale), pixels, sourceWidth);
 		// Widened in place from the right, so that no pixel is overwritten
 		// before it is read.
 		for (int32 column = sourceWidth - 1; fScale > 1 && column >= 0; column--) {
 			for (int32 copy = fScale - 1; copy >= 0; copy--)
-				to[column * fScale + copy] = to[column];
+				pixels[column * fScale + copy] = pixels[column];
 		}
+		if (!words)
+			store_pixels(pixels, fWidth, bitsPerPixel, byteOrder, to);
 	}
 }
 

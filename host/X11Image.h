@@ -4,12 +4,13 @@
 #ifndef HOST_X11_IMAGE_H
 #define HOST_X11_IMAGE_H
 
+#include "host/X11PixelFormat.h"
 #include "host/X11Resources.h"
 
 #include <SupportDefs.h>
 
 #include <memory>
-#include <string>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -20,53 +21,9 @@ class BBitmap;
 
 namespace host {
 
-// How a B_RGB32 word (red in bits 16-23, green 8-15, blue 0-7) becomes a
-// pixel of a TrueColor visual with 32 bits per pixel.
-struct X11PixelFormat
-{
-	enum Kind {
-		// The word is the pixel (the usual masks, depth 24).
-		kCopy,
-		// The word with the alpha bits set (the usual masks, depth 32).
-		kOpaque,
-		// Each channel shifted into its mask.
-		kConvert
-	};
-
-	Kind kind = kCopy;
-	// Bits outside the colour masks, set in every pixel so that a visual with
-	// alpha shows the frame opaque.
-	uint32 alpha = 0;
-	// For kConvert: where each channel's bits go and how many of its 8 bits
-	// the visual keeps.
-	int redShift = 16;
-	int greenShift = 8;
-	int blueShift = 0;
-	int redBits = 8;
-	int greenBits = 8;
-	int blueBits = 8;
-
-	uint32 Pixel(uint32 word) const;
-	// The pixels of `count` words, as Pixel gives them.
-	void ConvertRow(const uint32* from, uint32* to, int32 count) const;
-};
-
-
-// The pixel format for drawing into a drawable of this visual and depth, or
-// false and one line in `error` for a visual the host cannot draw with (not
-// 24- or 32-bit TrueColor, not 32 bits per pixel, a channel wider than 8 bits).
-bool x11_pixel_format(
-	Display* display, const Visual* visual, int depth, X11PixelFormat& format, std::string& error);
-
-
-// The visual for a window of the host's own on this screen: the default one
-// when it is 24- or 32-bit TrueColor, else such a visual of the screen's;
-// false when the screen has none.
-bool own_window_visual(Display* display, int screen, Visual*& visual, int& depth);
-
-
 // Each pixel of a frame becomes a square of `scale` x `scale` pixels of the
-// image, which is that much larger than the frame.
+// image, which is that much larger than the frame. The pixels are written in
+// the image's own bits per pixel and byte order.
 class X11Image
 {
 public:
@@ -127,6 +84,9 @@ private:
 	std::unique_ptr<Segment> fSegment;
 	std::unique_ptr<uint32[]> fPlainBits;
 	ImagePointer fImage;
+	// One row of pixel values, for images that are not 32-bit words in this
+	// machine's order.
+	std::vector<uint32> fRow;
 	int32 fWidth = 0;
 	int32 fHeight = 0;
 	int fX = 0;

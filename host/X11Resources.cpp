@@ -1,6 +1,8 @@
 #include "host/X11Resources.h"
 
+#include <bit>
 #include <cstdio>
+#include <vector>
 
 #include <unistd.h>
 
@@ -77,6 +79,31 @@ open_display(const std::string& name, std::string& error)
 		? std::string("cannot open display ") + shown
 		: std::string("cannot open a display: DISPLAY is not set");
 	return nullptr;
+}
+
+
+ColormapResource
+linear_colormap(Display* display, Window root, Visual* visual)
+{
+	ColormapResource colormap(display, XCreateColormap(display, root, visual, AllocAll));
+	const unsigned long masks[3] = {visual->red_mask, visual->green_mask, visual->blue_mask};
+	const char flags[3] = {DoRed, DoGreen, DoBlue};
+	std::vector<XColor> colours;
+	for (int channel = 0; channel < 3; channel++) {
+		const int shift = std::countr_zero(masks[channel]);
+		const unsigned long levels = (masks[channel] >> shift) + 1;
+		// The entry of each value of this channel, and only of this one.
+		for (unsigned long value = 0; value < levels; value++) {
+			XColor colour = {};
+			colour.pixel = value << shift;
+			colour.red = colour.green = colour.blue
+				= static_cast<unsigned short>(value * 65535 / (levels - 1));
+			colour.flags = flags[channel];
+			colours.push_back(colour);
+		}
+	}
+	XStoreColors(display, colormap.Get(), colours.data(), int(colours.size()));
+	return colormap;
 }
 
 

@@ -75,6 +75,11 @@ using CursorResource = XResource<XFreeCursor>;
 using ColormapResource = XResource<XFreeColormap>;
 
 
+// A colormap of a DirectColor visual whose entries give each channel value
+// its linear intensity, so that pixels show as on a TrueColor visual.
+ColormapResource linear_colormap(Display* display, Window root, Visual* visual);
+
+
 struct GCFreer
 {
 	Display* display = nullptr;

@@ -1,6 +1,7 @@
 #include "host/X11Window.h"
 
 #include "host/CommandLine.h"
+#include "host/X11VisualChoice.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -97,7 +98,10 @@ X11Window::Adopt(
 			return nullptr;
 		}
 	}
-	if (!x11_pixel_format(x, attributes.visual, attributes.depth, format, error)) {
+	// Its own visual and colormap, which belong to whoever made the window:
+	// -install cannot apply.
+	if (!window->_PixelFormat(
+			attributes.visual, attributes.depth, attributes.colormap, false, format, error)) {
 		error = "window " + window_text(window->fWindow) + ": " + error;
 		return nullptr;
 	}
@@ -141,24 +145,31 @@ X11Window::_CreateOwn(const X11WindowOptions& options, std::string& error)
 	const int screen = DefaultScreen(x);
 	const Window root = RootWindow(x, screen);
 
-	// The visual and the pixel format are chosen before the window, whose
-	// background is a pixel of them.
-	Visual* visual = nullptr;
-	int depth = 0;
-	X11PixelFormat format;
-	if (!own_window_visual(x, screen, visual, depth)) {
-		error
-			= std::string("display ") + DisplayString(x) + " has no 24- or 32-bit TrueColor visual";
+	// The visual, its colormap and the pixel format are chosen before the
+	// window, whose background is a pixel of them.
+	XVisualInfo chosen;
+	std::string warning;
+	if (!choose_own_visual(x, screen, options.visual, chosen, warning, error))
 		return false;
-	}
-	if (!x11_pixel_format(x, visual, depth, format, error)) {
-		error = std::string("display ") + DisplayString(x) + ": " + error;
-		return false;
-	}
-	Colormap colormap = DefaultColormap(x, screen);
-	if (visual != DefaultVisual(x, screen)) {
+	if (!warning.empty())
+		std::fprintf(stderr, "zidozizivaz: %s\n", warning.c_str());
+	Visual* visual = chosen.visual;
+	const int depth = chosen.depth;
+	const bool sharedGreys = chosen.c_class == PseudoColor || chosen.c_class == GrayScale;
+	const bool privateGreys = sharedGreys && options.display.installColormap;
+	if (chosen.c_class == DirectColor)
+		fColormap = linear_colormap(x, root, visual);
+	else if (privateGreys)
+		fColormap = ColormapResource(x, XCreateColormap(x, root, visual, AllocAll));
+	else if (visual != DefaultVisual(x, screen))
 		fColormap = ColormapResource(x, XCreateColormap(x, root, visual, AllocNone));
-		colormap = fColormap.Get();
+	const Colormap colormap = fColormap ? fColormap.Get() : DefaultColormap(x, screen);
+	X11PixelFormat format;
+	if (!_PixelFormat(visual, depth, colormap, privateGreys, format, error)) {
+		error = std::string("display ") + DisplayString(x) + ": " + error
+			+ (sharedGreys && !privateGreys ? " (-install gives the window a colormap of its own)"
+											: "");
+		return false;
 	}
 
 	fWidth = options.fullscreen ? std::max(DisplayWidth(x, screen) / fScale, 1) : options.width;
@@ -183,6 +194,32 @@ X11Window::_CreateOwn(const X11WindowOptions& options, std::string& error)
 		x, fWindow, visual, depth, format, options.display.sharedMemory, fScale);
 	XMapRaised(x, fWindow);
 	XFlush(x);
+	return true;
+}
+
+
+bool
+X11Window::_PixelFormat(const Visual* visual, int depth, Colormap colormap, bool privateColormap,
+	X11PixelFormat& format, std::string& error)
+{
+	Display* x = fDisplay.get();
+	if (visual->c_class == TrueColor || visual->c_class == DirectColor)
+		return x11_pixel_format(x, visual, depth, format, error);
+	if (!x11_visual_usable(x, visual, depth, error))
+		return false;
+	if (colormap == None) {
+		error = "no colormap to take greys from";
+		return false;
+	}
+	fGreys = privateColormap ? X11GreyRamp::Store(x, colormap, visual)
+							 : X11GreyRamp::Allocate(x, colormap, visual);
+	const size_t count = fGreys->Greys().size();
+	if (count < kMinimumGreys) {
+		error = "only " + std::to_string(count) + " greys could be allocated (at least "
+			+ std::to_string(kMinimumGreys) + " needed)";
+		return false;
+	}
+	format = grey_pixel_format(fGreys->Greys());
 	return true;
 }
 

@@ -6,6 +6,7 @@
 #define HOST_X11_WINDOW_H
 
 #include "host/FrameTarget.h"
+#include "host/X11GreyRamp.h"
 #include "host/X11Image.h"
 #include "host/X11Resources.h"
 
@@ -99,8 +100,10 @@ public:
 	};
 
 	// A window of the host's own on the display that DISPLAY names, with the
-	// visual that own_window_visual chooses; mapped. Null and one line in
-	// `error` when there is no display or no usable visual.
+	// visual that choose_own_visual gives for options.visual (a warning line
+	// on standard error where it cannot be honoured); mapped. Null and one
+	// line in `error` when there is no display, no usable visual or too few
+	// greys.
 	static std::unique_ptr<X11Window> Open(const X11WindowOptions& options, std::string& error);
 	// A window the host was handed, drawn with its own visual and depth; no
 	// window means the virtual root (the window in XSCREENSAVER_WINDOW, else
@@ -158,6 +161,11 @@ private:
 	X11Window(DisplayPointer display, int scale);
 
 	bool _CreateOwn(const X11WindowOptions& options, std::string& error);
+	// The format for drawing with this visual; the greys of the colormap for
+	// a visual of colormap entries (all of its entries set when it is the
+	// host's private one).
+	bool _PixelFormat(const Visual* visual, int depth, Colormap colormap, bool privateColormap,
+		X11PixelFormat& format, std::string& error);
 	void _SetProperties(const X11WindowOptions& options);
 	void _HideCursor();
 	bool _AdoptWindow(std::optional<Window> window, std::string& error);
@@ -170,11 +178,12 @@ private:
 	BPoint _Position(int x, int y) const;
 
 	// Declared in this order so that they are freed in reverse: the picture,
-	// the pointer, the window and its colormap before the watch, which sees
-	// the errors of freeing them, and the connection last.
+	// the pointer, the window, its greys and its colormap before the watch,
+	// which sees the errors of freeing them, and the connection last.
 	DisplayPointer fDisplay;
 	XErrorWatch fWatch;
 	ColormapResource fColormap;
+	std::unique_ptr<X11GreyRamp> fGreys;
 	WindowResource fOwnWindow;
 	CursorResource fCursor;
 	std::unique_ptr<X11Image> fImage;

@@ -6,6 +6,7 @@
 
 #include "tests/support/host_process.h"
 #include "tests/support/x11_display_fixture.h"
+#include "tests/support/x11_private_server.h"
 
 #include <csignal>
 #include <cstdint>
@@ -154,15 +155,21 @@ TEST_F(X11HostProgram, ReportsAMissingWindowOrDisplayInOneLine)
 
 TEST_F(X11HostProgram, RefusesAWindowOfAnotherVisualClass)
 {
+	// StaticColor, on an 8-bit server of the test's own (which DISPLAY then
+	// names for the host).
+	X11PrivateServer server({"-screen", "0", "64x64x8"});
+	ASSERT_NE(server.Name(), "") << "Xvfb did not start";
+	X11TestDisplay display(server.Name());
+	ASSERT_TRUE(display.IsOpen());
 	XVisualInfo visual;
-	if (!XMatchVisualInfo(fDisplay.Get(), DefaultScreen(fDisplay.Get()), 24, DirectColor, &visual))
-		GTEST_SKIP() << "no DirectColor visual";
-	const Window window = fDisplay.CreateWindow(16, 9, 0, &visual);
+	ASSERT_TRUE(
+		XMatchVisualInfo(display.Get(), DefaultScreen(display.Get()), 8, StaticColor, &visual));
+	const Window window = display.CreateWindow(16, 9, 0, &visual);
 	const test::ProcessResult result
 		= test::run_process(Host({"-window-id", x11_window_id(window)}));
 	EXPECT_EQ(result.exitStatus, 1);
 	EXPECT_EQ(result.ErrorLines().size(), 1u) << result.err;
-	EXPECT_NE(result.err.find("DirectColor"), std::string::npos) << result.err;
+	EXPECT_NE(result.err.find("StaticColor"), std::string::npos) << result.err;
 }
 
 

@@ -277,10 +277,16 @@ TEST_F(X11Output, DrawsOpaquePixelsIntoAWindowWithAlpha)
 
 TEST_F(X11Output, RefusesAWindowOfAnotherVisualClass)
 {
+	// StaticColor: its colours are neither channels nor greys. An 8-bit
+	// server of the test's own has such a visual.
+	X11PrivateServer server({"-screen", "0", "64x64x8"});
+	ASSERT_NE(server.Name(), "") << "Xvfb did not start";
+	X11TestDisplay display(server.Name());
+	ASSERT_TRUE(display.IsOpen());
 	XVisualInfo visual;
-	if (!XMatchVisualInfo(fDisplay.Get(), DefaultScreen(fDisplay.Get()), 24, DirectColor, &visual))
-		GTEST_SKIP() << "no DirectColor visual";
-	const Window window = fDisplay.CreateWindow(16, 9, 0, &visual);
+	ASSERT_TRUE(
+		XMatchVisualInfo(display.Get(), DefaultScreen(display.Get()), 8, StaticColor, &visual));
+	const Window window = display.CreateWindow(16, 9, 0, &visual);
 	X11Placement placement;
 	placement.kind = X11Placement::kWindowId;
 	placement.windowId = window;
@@ -288,8 +294,8 @@ TEST_F(X11Output, RefusesAWindowOfAnotherVisualClass)
 	EXPECT_EQ(host::X11Output::Open(placement, error), nullptr);
 	EXPECT_EQ(error,
 		"window " + x11_window_id(window)
-			+ ": cannot draw with a visual of depth"
-			  " 24 and class DirectColor (only 24- and 32-bit TrueColor)");
+			+ ": cannot draw with a visual of depth 8 and class StaticColor"
+			  " (only TrueColor, DirectColor, PseudoColor, GrayScale and StaticGray)");
 }
 
 
