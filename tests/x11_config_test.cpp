@@ -246,8 +246,8 @@ TEST_F(X11Config, ArrowKeysAndTheCloseBoxSaveTheKeyedValue)
 
 TEST_F(X11Config, OpensWhereTheDefaultVisualIsSixteenBitLikeTheSaversWindow)
 {
-	// A 16-bit screen that also offers a 32-bit TrueColor visual: the saver's
-	// own window takes that visual, and so does the settings window.
+	// A 16-bit screen: the settings window, like the saver's own window,
+	// draws with its default visual.
 	X11PrivateServer server({"-screen", "0", "640x480x16"});
 	ASSERT_NE(server.Name(), "") << "Xvfb did not start";
 	fDisplay = server.Name();
