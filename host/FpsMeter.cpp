@@ -10,7 +10,23 @@ namespace host {
 namespace {
 
 constexpr std::chrono::seconds kFpsPeriod{1};
-constexpr float kFpsFontSize = 12;
+// At 96 DPI.
+constexpr double kFpsFontSize = 12;
+constexpr double kFpsMargin = 4;
+// XScreenSaver's figures keep their own face whatever the panel's is.
+constexpr const char* kFpsFontFamily = "DejaVu Sans";
+constexpr const char* kFpsFontStyle = "Book";
+// The font engine draws nothing larger, and no screen needs a larger margin.
+constexpr double kLargestLength = 1024;
+
+
+// `length` at 96 DPI in whole pixels at `dpi`, 1 to kLargestLength.
+float
+at_dpi(double length, double dpi)
+{
+	const double scaled = std::round(length * dpi / kDefaultDpi);
+	return float(scaled >= 1 ? std::min(scaled, kLargestLength) : 1);
+}
 
 } // namespace
 
@@ -35,6 +51,13 @@ FpsMeter::FrameDrawn(Clock::time_point now, Clock::duration busy, Clock::duratio
 		fBusy = Clock::duration::zero();
 		fTicks = Clock::duration::zero();
 	}
+}
+
+
+FpsOverlay::FpsOverlay(double dpi) :
+	fFontSize(at_dpi(kFpsFontSize, dpi)),
+	fMargin(at_dpi(kFpsMargin, dpi))
+{
 }
 
 
@@ -63,7 +86,10 @@ FpsOverlay::_Prepare(int width, int height)
 	fFrame = std::make_unique<BBitmap>(bounds, B_RGB32, true);
 	fView = std::make_unique<BView>(bounds, "fps", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
 	fFrame->AddChild(fView.get());
-	fView->SetFontSize(kFpsFontSize);
+	BFont font;
+	font.SetFamilyAndStyle(kFpsFontFamily, kFpsFontStyle);
+	font.SetSize(fFontSize);
+	fView->SetFont(&font);
 }
 
 
@@ -78,7 +104,7 @@ FpsOverlay::_DrawFigures(const FpsMeter& meter)
 	font_height height;
 	fView->GetFontHeight(&height);
 	const float line = std::ceil(height.ascent + height.descent + height.leading);
-	const float margin = 4;
+	const float margin = fMargin;
 	const float width = std::max(fView->StringWidth(fps), fView->StringWidth(load));
 	const float bottom = fView->Bounds().bottom;
 	fView->SetHighColor(0, 0, 0);

@@ -42,10 +42,13 @@ private:
 
 // The frames that -fps shows: the saver's picture with the figures in the
 // bottom-left corner, as XScreenSaver hacks show them ("FPS: N.N" and, under
-// it, "Load: N.N%"), on a dark plate that keeps them readable.
+// it, "Load: N.N%"), on a dark plate that keeps them readable. The text is
+// 12 pixels high at 96 DPI, in proportion at other DPIs.
 class FpsOverlay
 {
 public:
+	explicit FpsOverlay(double dpi = kDefaultDpi);
+
 	// The picture at `where` in a black frame of width x height, the figures
 	// of `meter` over it. The frame is made again only when the size changes.
 	const BBitmap& Compose(
@@ -55,6 +58,9 @@ private:
 	void _Prepare(int width, int height);
 	void _DrawFigures(const FpsMeter& meter);
 
+	// The text's size and the plate's margin around it, in pixels.
+	float fFontSize;
+	float fMargin;
 	std::unique_ptr<BBitmap> fFrame;
 	// Declared after the bitmap, so that it is destroyed (and detaches
 	// itself) before the bitmap goes.

@@ -38,7 +38,12 @@ bounds_for(int width, int height)
 class HostPresenter : public BitmapPresenter
 {
 public:
-	HostPresenter(FrameTarget& target, const FpsMeter* meter) : fTarget(target), fMeter(meter) {}
+	HostPresenter(FrameTarget& target, const FpsMeter* meter) :
+		fTarget(target),
+		fMeter(meter),
+		fOverlay(target.Dpi())
+	{
+	}
 
 	void Present(const BBitmap& bitmap, BPoint where) override
 	{

@@ -18,6 +18,11 @@ namespace host {
 using Clock = std::chrono::steady_clock;
 
 
+// The dots per inch of a target without a display to ask, as the toolkits
+// take it.
+inline constexpr double kDefaultDpi = 96;
+
+
 // What happened while the target waited for the next tick.
 enum class WaitResult {
 	// The deadline was reached: draw the next frame. A size change that
@@ -53,6 +58,9 @@ public:
 	// next frame has bounds (0, 0, Width() - 1, Height() - 1).
 	virtual int Width() const = 0;
 	virtual int Height() const = 0;
+	// The dots per inch that text on the target is sized by; kDefaultDpi
+	// where there is no display to ask (headless).
+	virtual double Dpi() const { return kDefaultDpi; }
 
 	// A finished frame, or a part of one, with its top-left corner at `where`
 	// in the target's pixels. The bitmap is only borrowed for the call: a

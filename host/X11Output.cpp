@@ -1,6 +1,7 @@
 #include "host/X11Output.h"
 
 #include "host/WindowIcon.h"
+#include "host/X11Dpi.h"
 
 #include <Bitmap.h>
 
@@ -28,16 +29,22 @@ X11Output::Open(const X11Placement& placement, std::string& error)
 	switch (placement.kind) {
 		case X11Placement::kOwnWindow:
 		case X11Placement::kFullscreen: {
+			DisplayPointer display = open_display(placement.display.name, error);
+			if (display == nullptr)
+				return nullptr;
+			const int screen = DefaultScreen(display.get());
+			const FrameSize size = placement.size.value_or(
+				default_window_size(display_dpi(display.get(), placement.display.resources),
+					DisplayWidth(display.get(), screen), DisplayHeight(display.get(), screen)));
 			X11WindowOptions options;
 			options.title = kX11WindowTitle;
-			const FrameSize size = placement.size.value_or(kDefaultFrameSize);
 			options.width = size.width;
 			options.height = size.height;
 			options.fullscreen = placement.kind == X11Placement::kFullscreen;
 			options.position = placement.position;
 			options.visual = placement.visual;
 			options.display = placement.display;
-			window = X11Window::Open(options, error);
+			window = X11Window::Open(std::move(display), options, error);
 			break;
 		}
 		case X11Placement::kRoot:

@@ -61,6 +61,8 @@ public:
 	// runner starts over at frame 0 when it sees that.
 	int Width() const override { return fWindow->Width(); }
 	int Height() const override { return fWindow->Height(); }
+	// The display's (display_dpi, with the placement's -xrm lines).
+	double Dpi() const override { return fWindow->Dpi(); }
 
 	// Copies the bitmap into the window's image (after the server has read
 	// the last one) and puts it at `where`; the window clips it. Nothing is

@@ -1,6 +1,7 @@
 #include "host/X11Window.h"
 
 #include "host/CommandLine.h"
+#include "host/X11Dpi.h"
 #include "host/X11VisualChoice.h"
 
 #include <algorithm>
@@ -47,10 +48,11 @@ window_text(unsigned long id)
 }
 
 
-X11Window::X11Window(DisplayPointer display, int scale) :
+X11Window::X11Window(DisplayPointer display, const X11DisplayOptions& options, int scale) :
 	fDisplay(std::move(display)),
 	fWatch(fDisplay.get()),
-	fScale(std::max(scale, 1))
+	fScale(std::max(scale, 1)),
+	fDpi(display_dpi(fDisplay.get(), options.resources))
 {
 }
 
@@ -70,7 +72,15 @@ X11Window::Open(const X11WindowOptions& options, std::string& error)
 	DisplayPointer display = open_display(options.display.name, error);
 	if (display == nullptr)
 		return nullptr;
-	std::unique_ptr<X11Window> window(new X11Window(std::move(display), options.scale));
+	return Open(std::move(display), options, error);
+}
+
+
+std::unique_ptr<X11Window>
+X11Window::Open(DisplayPointer display, const X11WindowOptions& options, std::string& error)
+{
+	std::unique_ptr<X11Window> window(
+		new X11Window(std::move(display), options.display, options.scale));
 	if (!window->_CreateOwn(options, error))
 		return nullptr;
 	return window;
@@ -84,7 +94,7 @@ X11Window::Adopt(
 	DisplayPointer display = open_display(displayOptions.name, error);
 	if (display == nullptr)
 		return nullptr;
-	std::unique_ptr<X11Window> window(new X11Window(std::move(display), 1));
+	std::unique_ptr<X11Window> window(new X11Window(std::move(display), displayOptions, 1));
 	if (!window->_AdoptWindow(target, error))
 		return nullptr;
 

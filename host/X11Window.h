@@ -105,6 +105,10 @@ public:
 	// line in `error` when there is no display, no usable visual or too few
 	// greys.
 	static std::unique_ptr<X11Window> Open(const X11WindowOptions& options, std::string& error);
+	// The same on a display that is open already (options.display.name is
+	// not read), for a caller that chose the size by the display's DPI.
+	static std::unique_ptr<X11Window> Open(
+		DisplayPointer display, const X11WindowOptions& options, std::string& error);
 	// A window the host was handed, drawn with its own visual and depth; no
 	// window means the virtual root (the window in XSCREENSAVER_WINDOW, else
 	// the root window). Null and one line in `error` when there is no display,
@@ -122,6 +126,8 @@ public:
 	// it.
 	int Width() const { return fWidth; }
 	int Height() const { return fHeight; }
+	// The display's DPI (display_dpi) with the options' -xrm lines.
+	double Dpi() const { return fDpi; }
 
 	// Puts the bitmap with its top-left corner at `where`, in drawing
 	// pixels, once the server has read the last one (handling events
@@ -158,7 +164,7 @@ public:
 	bool UsesSharedMemory() const { return fImage->UsesSharedMemory(); }
 
 private:
-	X11Window(DisplayPointer display, int scale);
+	X11Window(DisplayPointer display, const X11DisplayOptions& options, int scale);
 
 	bool _CreateOwn(const X11WindowOptions& options, std::string& error);
 	// The format for drawing with this visual; the greys of the colormap for
@@ -193,6 +199,7 @@ private:
 	int fScale;
 	int fWidth = 1;
 	int fHeight = 1;
+	double fDpi;
 	Atom fProtocols = None;
 	Atom fDeleteWindow = None;
 	int fStopFd = -1;

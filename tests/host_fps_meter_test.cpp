@@ -92,3 +92,49 @@ TEST(HostFpsMeter, OverlayShowsThePictureWhereItWasDrawnAndTheFiguresInTheBottom
 	EXPECT_EQ(&overlay.Compose(picture, BPoint(0, 0), 200, 100, meter), &frame);
 	EXPECT_EQ(BitmapPrivate::PixelWidth(overlay.Compose(picture, BPoint(0, 0), 90, 80, meter)), 90);
 }
+
+
+TEST(HostFpsMeter, TheFiguresAreTwelvePixelsHighAt96DpiAndInProportionAtOthers)
+{
+	host::FpsMeter meter(host::Clock::time_point{});
+	meter.FrameDrawn(host::Clock::time_point{} + 1s, 250ms, 1s);
+	// The rows from the top of the first line's ink to the bottom of the
+	// second's, and the plate's rows (it is black over a grey picture).
+	const auto measure = [&](double dpi, int& inkRows, int& plateRows) {
+		BBitmap grey(BRect(0, 0, 399, 199), B_RGB32);
+		std::fill_n(static_cast<uint32*>(grey.Bits()), grey.BitsLength() / 4, 0x808080u);
+		host::FpsOverlay overlay(dpi);
+		const BBitmap& frame = overlay.Compose(grey, BPoint(0, 0), 400, 200, meter);
+		const auto* bits = static_cast<const uint32*>(frame.Bits());
+		int firstInk = -1;
+		int lastInk = -1;
+		plateRows = 0;
+		for (int y = 0; y < 200; y++) {
+			bool ink = false;
+			for (int x = 0; x < 400; x++)
+				ink |= (bits[y * 400 + x] & 0xff) > 0xc0;
+			if (ink) {
+				firstInk = firstInk < 0 ? y : firstInk;
+				lastInk = y;
+			}
+			plateRows += bits[y * 400] == 0;
+		}
+		inkRows = lastInk - firstInk + 1;
+	};
+	int ink96 = 0;
+	int plate96 = 0;
+	int ink192 = 0;
+	int plate192 = 0;
+	measure(96, ink96, plate96);
+	measure(192, ink192, plate192);
+	// Two lines of 12-pixel text, from the first line's capitals to the
+	// bottom of the second's "%".
+	EXPECT_GE(ink96, 20);
+	EXPECT_LE(ink96, 26);
+	// Twice the DPI, twice the text and the plate, give or take the
+	// rounding of the glyphs' rows.
+	EXPECT_GE(ink192, 2 * ink96 - 2);
+	EXPECT_LE(ink192, 2 * ink96 + 2);
+	EXPECT_GE(plate192, 2 * plate96 - 2);
+	EXPECT_LE(plate192, 2 * plate96 + 2);
+}
