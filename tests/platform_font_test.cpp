@@ -7,6 +7,7 @@
 #include <View.h>
 
 #include <BitmapPrivate.h>
+#include <FontPrivate.h>
 #include <ViewPrivate.h>
 
 #include <cstring>
@@ -81,20 +82,39 @@ blue(uint32 word)
 } // namespace
 
 
-TEST(PlatformFont, SystemFontsAreDejaVuAtTwelvePixels)
+TEST(PlatformFont, SystemFontsArePlainTenAndBoldTwelveInAHelveticaLikeFace)
 {
+	// The first installed of the Helvetica-metric faces, else DejaVu Sans.
+	struct Face
+	{
+		const char* family;
+		const char* plain;
+	};
+	const Face faces[]
+		= {{"Nimbus Sans", "Regular"}, {"Liberation Sans", "Regular"}, {"DejaVu Sans", "Book"}};
+	const Face* expected = &faces[2];
+	for (const Face& face : faces) {
+		if (BPrivate::font_family_installed(face.family)) {
+			expected = &face;
+			break;
+		}
+	}
+	EXPECT_TRUE(BPrivate::font_family_installed("DejaVu Sans"));
+	EXPECT_FALSE(BPrivate::font_family_installed("No Such Family Zz"));
+
 	font_family family;
 	font_style style;
 	be_plain_font->GetFamilyAndStyle(&family, &style);
-	EXPECT_STREQ(family, "DejaVu Sans");
-	EXPECT_STREQ(style, "Book");
-	EXPECT_EQ(be_plain_font->Size(), 12.0f);
+	EXPECT_STREQ(family, expected->family);
+	EXPECT_STREQ(style, expected->plain);
+	EXPECT_EQ(be_plain_font->Size(), 10.0f);
 	EXPECT_EQ(be_plain_font->Face(), B_REGULAR_FACE);
 	be_bold_font->GetFamilyAndStyle(&family, &style);
-	EXPECT_STREQ(family, "DejaVu Sans");
+	EXPECT_STREQ(family, expected->family);
 	EXPECT_STREQ(style, "Bold");
 	EXPECT_EQ(be_bold_font->Size(), 12.0f);
 	EXPECT_EQ(be_bold_font->Face(), B_BOLD_FACE);
+	EXPECT_EQ(BFont(), *be_plain_font);
 
 	// Names are kept to the length the platform's name arrays hold.
 	BFont font;
@@ -102,19 +122,22 @@ TEST(PlatformFont, SystemFontsAreDejaVuAtTwelvePixels)
 	EXPECT_EQ(font.SetFamilyAndStyle(longName.c_str(), nullptr), B_OK);
 	font.GetFamilyAndStyle(&family, &style);
 	EXPECT_EQ(std::string(family), longName.substr(0, B_FONT_FAMILY_LENGTH));
-	EXPECT_STREQ(style, "Book");
+	EXPECT_STREQ(style, expected->plain);
 }
 
 
 TEST(PlatformFont, MetricsComeFromTheFontFile)
 {
 	font_height height;
-	be_plain_font->GetHeight(&height);
-	// DejaVu Sans: ascender 0.928 em, descender 0.236 em, rounded by FreeType.
-	EXPECT_GE(height.ascent, 11.0f);
-	EXPECT_LE(height.ascent, 13.0f);
-	EXPECT_GE(height.descent, 2.0f);
-	EXPECT_LE(height.descent, 4.0f);
+	BFont hundred(*be_plain_font);
+	hundred.SetSize(100);
+	hundred.GetHeight(&height);
+	// A sans face: ascender 0.7 to 0.95 em, descender 0.2 to 0.3 em
+	// (Nimbus Sans 0.73 and 0.28, DejaVu Sans 0.93 and 0.24).
+	EXPECT_GE(height.ascent, 70.0f);
+	EXPECT_LE(height.ascent, 95.0f);
+	EXPECT_GE(height.descent, 20.0f);
+	EXPECT_LE(height.descent, 30.0f);
 
 	EXPECT_EQ(be_plain_font->StringWidth(""), 0.0f);
 	EXPECT_EQ(be_plain_font->StringWidth(nullptr), 0.0f);
@@ -194,6 +217,7 @@ TEST(PlatformFont, TextIsClippedToTheViewAndTheBitmap)
 	// The view covers columns 20..59 and rows 10..29 of a white bitmap.
 	Canvas canvas(80, 40, BRect(20, 10, 59, 29), kWhite);
 	canvas.view->SetHighColor(0, 0, 0);
+	canvas.view->SetFontSize(12);
 	// Starts left of the view, runs past its right edge, and its base line
 	// sits so low that the descenders cross the bottom edge.
 	canvas.view->DrawString("Wgjpqy Wgjpqy Wgjpqy", BPoint(-15, 17));
@@ -282,6 +306,7 @@ TEST(PlatformFont, NothingIsDrawnWithoutABitmap)
 TEST(PlatformFont, SizesComeAndGoWithoutAFontFileEachAndKeepTheirMetrics)
 {
 	BFont font;
+	font.SetSize(12);
 	const float width12 = font.StringWidth("Hello");
 	font.SetSize(24);
 	const float width24 = font.StringWidth("Hello");

@@ -36,6 +36,6 @@ TEST(PlatformStringView, KeepsAndDrawsItsText)
 	float height = 0;
 	view.GetPreferredSize(&width, &height);
 	EXPECT_EQ(width, std::ceil(view.StringWidth("label")));
-	EXPECT_GE(height, 13);
+	EXPECT_GE(height, be_plain_font->Size());
 	bitmap.RemoveChild(&view);
 }

@@ -13,8 +13,10 @@
 #include <Slider.h>
 #include <StringView.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 
 namespace {
@@ -95,12 +97,9 @@ TEST(SaverPanel, StartConfigAddsTheFiveWidgetsInOrder)
 	expect_label(view->ChildAt(0), BRect(10, 10, 150, 35), "", "ZI DoziziZivaz");
 	BFont font;
 	view->ChildAt(0)->GetFont(&font);
-	font_family family;
-	font_style style;
-	font.GetFamilyAndStyle(&family, &style);
-	EXPECT_STREQ(family, "DejaVu Sans");
-	EXPECT_STREQ(style, "Bold");
-	EXPECT_EQ(font.Size(), 15.0f);
+	BFont bold(*be_bold_font);
+	bold.SetSize(15);
+	EXPECT_EQ(font, bold);
 
 	SCOPED_TRACE("version");
 	expect_label(view->ChildAt(1), BRect(150, 15, 300, 30), "", "   Ver. 0.0.2 ");
@@ -138,6 +137,37 @@ TEST(SaverPanel, StartConfigAddsTheFiveWidgetsInOrder)
 	EXPECT_EQ(slider->HashMarkCount(), 11);
 	EXPECT_STREQ(slider->MinLimitLabel(), "low");
 	EXPECT_STREQ(slider->MaxLimitLabel(), "high");
+}
+
+
+TEST(SaverPanel, EveryTextFitsItsFrameInTheSystemFonts)
+{
+	// With the contact address that the build has by default.
+	auto saver = make_saver();
+	auto view = make_panel_view();
+	saver->StartConfig(view.get());
+	int32 texts = 0;
+	for (int32 i = 0; i < view->CountChildren(); i++) {
+		BView* child = view->ChildAt(i);
+		const BRect frame = child->Frame();
+		std::vector<const char*> lines;
+		if (auto* label = dynamic_cast<BStringView*>(child))
+			lines = {label->Text()};
+		else if (auto* slider = dynamic_cast<BSlider*>(child))
+			lines = {slider->Label(), slider->MinLimitLabel(), slider->MaxLimitLabel()};
+		font_height height;
+		child->GetFontHeight(&height);
+		for (const char* text : lines) {
+			if (text == nullptr)
+				continue;
+			texts++;
+			EXPECT_LE(child->StringWidth(text), frame.Width()) << text;
+			EXPECT_LE(std::ceil(height.ascent) + std::ceil(height.descent), frame.Height() + 1)
+				<< text;
+		}
+	}
+	EXPECT_GE(texts, 5);
+	saver->StopConfig();
 }
 
 

@@ -1,5 +1,7 @@
 // Fonts: a family, a style and a size. Glyphs come from FreeType, the font
-// files from fontconfig (DejaVu Sans, and DejaVu Sans Bold for the bold font).
+// files from fontconfig. The system fonts are in a face with Helvetica's
+// metrics where one is installed (Nimbus Sans, else Liberation Sans), else in
+// DejaVu Sans.
 #ifndef _FONT_H
 #define _FONT_H
 
@@ -40,7 +42,7 @@ struct escapement_delta
 class BFont
 {
 public:
-	// The plain system font: DejaVu Sans, Book, size 12.
+	// The plain system font: its face's regular style, size 10.
 	BFont();
 
 	// Null keeps what was set; a longer name is cut at 63 bytes. B_OK.
@@ -65,7 +67,8 @@ private:
 	float fSize;
 };
 
-// The platform's system fonts: plain DejaVu Sans 12 and DejaVu Sans Bold 12.
+// The platform's system fonts: the face's regular style at 10 and its bold
+// style at 12.
 extern const BFont* be_plain_font;
 extern const BFont* be_bold_font;
 

@@ -5,6 +5,7 @@
 
 #include "platform/src/FontEngine.h"
 
+#include <FontPrivate.h>
 #include <Utf8Decoder.h>
 
 #include <fontconfig/fontconfig.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,6 +29,25 @@ namespace {
 // absurd bitmaps.
 constexpr float kLargestSize = 1024;
 constexpr uint32 kReplacementCharacter = 0xfffd;
+
+// The platform's plain font was 10 point and its bold 12 point (one point a
+// pixel here), in a face with Helvetica's metrics, which the panels were laid
+// out for; DejaVu Sans, which every installation has, is the fall-back.
+constexpr float kPlainSize = 10;
+constexpr float kBoldSize = 12;
+
+struct SystemFace
+{
+	const char* family;
+	const char* plainStyle;
+	const char* boldStyle;
+};
+
+constexpr SystemFace kSystemFaces[] = {
+	{"Nimbus Sans", "Regular", "Bold"},
+	{"Liberation Sans", "Regular", "Bold"},
+	{"DejaVu Sans", "Book", "Bold"},
+};
 
 } // namespace
 
@@ -58,6 +79,10 @@ public:
 
 	// The face for the font at its size, or null. Call with the lock held.
 	FT_Face Face(const BFont& font);
+	// The fall-back face (DejaVu Sans) in the font's weight and size, for the
+	// characters that the font's own face lacks; null when that is the same
+	// file. Call with the lock held, after Face.
+	FT_Face Fallback(const BFont& font);
 
 private:
 	// A font file, opened on first use and set to the size last asked for:
@@ -97,6 +122,7 @@ private:
 	~FontEngine();
 
 	FontFile& _FileFor(const char* family, const char* style);
+	FT_Face _Face(FontFile& file, float size);
 
 	std::mutex fLock;
 	FT_Library fLibrary = nullptr;
@@ -153,12 +179,28 @@ FontEngine::_FileFor(const char* family, const char* style)
 FT_Face
 FontEngine::Face(const BFont& font)
 {
-	const float size = font.Size();
-	if (fLibrary == nullptr || !(size > 0 && size <= kLargestSize))
+	return _Face(_FileFor(BPrivate::FontAccess::Family(font), BPrivate::FontAccess::Style(font)),
+		font.Size());
+}
+
+
+FT_Face
+FontEngine::Fallback(const BFont& font)
+{
+	const SystemFace& fallback = std::end(kSystemFaces)[-1];
+	FontFile& file = _FileFor(
+		fallback.family, font.Face() == B_BOLD_FACE ? fallback.boldStyle : fallback.plainStyle);
+	FontFile& own = _FileFor(BPrivate::FontAccess::Family(font), BPrivate::FontAccess::Style(font));
+	if (file.path == own.path && file.index == own.index)
 		return nullptr;
-	FontFile& file
-		= _FileFor(BPrivate::FontAccess::Family(font), BPrivate::FontAccess::Style(font));
-	if (file.path.empty())
+	return _Face(file, font.Size());
+}
+
+
+FT_Face
+FontEngine::_Face(FontFile& file, float size)
+{
+	if (fLibrary == nullptr || !(size > 0 && size <= kLargestSize) || file.path.empty())
 		return nullptr;
 	// A file that fails stays failed, so it is not tried per call.
 	if (!file.opened) {
@@ -183,30 +225,41 @@ FontEngine::Face(const BFont& font)
 
 
 // Walks the glyphs of the text with their pen positions (26.6 fixed point);
-// `visit` gets the loaded glyph slot and the pen position before it.
+// `visit` gets the loaded glyph slot and the pen position before it. A
+// character that `face` lacks comes from `fallback` (may be null) when that
+// has it.
 template <typename Visit>
 void
-lay_out(FT_Face face, const char* text, FT_Int32 loadFlags, Visit&& visit)
+lay_out(FT_Face face, FT_Face fallback, const char* text, FT_Int32 loadFlags, Visit&& visit)
 {
 	std::string_view rest = text;
 	FT_Pos pen = 0;
+	FT_Face previousFace = nullptr;
 	FT_UInt previous = 0;
 	while (!rest.empty()) {
 		// A malformed byte becomes U+FFFD and is skipped alone.
 		const BPrivate::Utf8Character character = BPrivate::decode_utf8(rest);
 		rest.remove_prefix(std::max<size_t>(character.length, 1));
-		const FT_UInt glyph = FT_Get_Char_Index(
-			face, character.length != 0 ? character.code : kReplacementCharacter);
-		if (previous != 0 && glyph != 0 && FT_HAS_KERNING(face)) {
+		const FT_ULong code = character.length != 0 ? character.code : kReplacementCharacter;
+		FT_Face glyphFace = face;
+		FT_UInt glyph = FT_Get_Char_Index(face, code);
+		if (glyph == 0 && fallback != nullptr) {
+			if (const FT_UInt other = FT_Get_Char_Index(fallback, code); other != 0) {
+				glyphFace = fallback;
+				glyph = other;
+			}
+		}
+		if (previous != 0 && glyph != 0 && glyphFace == previousFace && FT_HAS_KERNING(glyphFace)) {
 			FT_Vector kerning;
-			if (FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &kerning) == 0)
+			if (FT_Get_Kerning(glyphFace, previous, glyph, FT_KERNING_DEFAULT, &kerning) == 0)
 				pen += kerning.x;
 		}
+		previousFace = glyphFace;
 		previous = glyph;
-		if (FT_Load_Glyph(face, glyph, loadFlags) != 0)
+		if (FT_Load_Glyph(glyphFace, glyph, loadFlags) != 0)
 			continue;
-		visit(face->glyph, pen);
-		pen += face->glyph->advance.x;
+		visit(glyphFace->glyph, pen);
+		pen += glyphFace->glyph->advance.x;
 	}
 	visit(nullptr, pen);
 }
@@ -226,8 +279,8 @@ render_glyphs(const BFont& font, const char* text, GlyphVisitor visit)
 	FT_Face face = engine.Face(font);
 	if (face == nullptr)
 		return;
-	lay_out(
-		face, text, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL, [&](FT_GlyphSlot slot, FT_Pos pen) {
+	lay_out(face, engine.Fallback(font), text, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL,
+		[&](FT_GlyphSlot slot, FT_Pos pen) {
 			if (slot == nullptr || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
 				return;
 			const FT_Bitmap& bitmap = slot->bitmap;
@@ -251,8 +304,8 @@ text_width(const BFont& font, const char* text)
 	if (face == nullptr)
 		return 0;
 	FT_Pos width = 0;
-	lay_out(
-		face, text, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL, [&](FT_GlyphSlot slot, FT_Pos pen) {
+	lay_out(face, engine.Fallback(font), text, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL,
+		[&](FT_GlyphSlot slot, FT_Pos pen) {
 			if (slot == nullptr)
 				width = pen;
 		});
@@ -279,7 +332,50 @@ text_height(const BFont& font)
 } // namespace BPrivate
 
 
-BFont::BFont() : fFamily("DejaVu Sans"), fStyle("Book"), fSize(12)
+namespace {
+
+// The system fonts' face, looked up once.
+const SystemFace&
+system_face()
+{
+	static const SystemFace& face = []() -> const SystemFace& {
+		for (const SystemFace& candidate : kSystemFaces) {
+			if (BPrivate::font_family_installed(candidate.family))
+				return candidate;
+		}
+		return std::end(kSystemFaces)[-1];
+	}();
+	return face;
+}
+
+} // namespace
+
+
+bool
+BPrivate::font_family_installed(const char* family)
+{
+	FcPattern* pattern = FcPatternCreate();
+	if (pattern == nullptr)
+		return false;
+	FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+	FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+	FcDefaultSubstitute(pattern);
+	FcResult result;
+	FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+	FcPatternDestroy(pattern);
+	if (match == nullptr)
+		return false;
+	// A face may carry its family under several names.
+	bool found = false;
+	FcChar8* name = nullptr;
+	for (int i = 0; !found && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; i++)
+		found = FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family)) == 0;
+	FcPatternDestroy(match);
+	return found;
+}
+
+
+BFont::BFont() : fFamily(system_face().family), fStyle(system_face().plainStyle), fSize(kPlainSize)
 {
 }
 
@@ -353,7 +449,8 @@ BFont::GetHeight(font_height* height) const
 static const BFont kPlainFont;
 static const BFont kBoldFont = [] {
 	BFont font;
-	font.SetFamilyAndStyle("DejaVu Sans", "Bold");
+	font.SetFamilyAndStyle(nullptr, system_face().boldStyle);
+	font.SetSize(kBoldSize);
 	return font;
 }();
 const BFont* be_plain_font = &kPlainFont;

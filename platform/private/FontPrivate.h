@@ -1,0 +1,20 @@
+// What the tests and this library ask of the fonts beyond the platform's own
+// API.
+#ifndef _FONT_PRIVATE_H
+#define _FONT_PRIVATE_H
+
+#ifndef ZZ_PLATFORM_PRIVATE
+#error "for the host, the tests and the platform library only: not part of the platform's API"
+#endif
+
+namespace BPrivate {
+
+// Whether fontconfig has a face of this family itself, rather than a
+// substitute for it. The system fonts take the first installed of Nimbus
+// Sans, Liberation Sans (both with Helvetica's metrics, as the platform's own
+// face) and DejaVu Sans.
+bool font_family_installed(const char* family);
+
+} // namespace BPrivate
+
+#endif
