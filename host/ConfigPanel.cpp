@@ -124,11 +124,22 @@ collect_navigable(BView* view, std::vector<BView*>& views)
 } // namespace
 
 
-ConfigPanel::ConfigPanel(BScreenSaver& saver) :
+int32
+config_window_scale(double dpi)
+{
+	constexpr double kDoubleDpi = 192;
+	return dpi >= kDoubleDpi ? 2 : 1;
+}
+
+
+ConfigPanel::ConfigPanel(BScreenSaver& saver, int32 scale) :
 	fSaver(saver),
-	fBitmap(BRect(0, 0, kConfigWindowWidth - 1, kConfigWindowHeight - 1), B_RGB32, true),
+	fScale(std::clamp<int32>(scale, 1, ViewPrivate::kLargestDrawingScale)),
+	fBitmap(BRect(0, 0, kConfigWindowWidth * fScale - 1, kConfigWindowHeight * fScale - 1), B_RGB32,
+		true),
 	fRoot(std::make_unique<WindowView>())
 {
+	ViewPrivate::SetDrawingScale(*fRoot, fScale);
 	auto preview = std::make_unique<PreviewScreen>();
 	PreviewScreen* previewView = preview.get();
 	fPreview = preview.release();
@@ -199,6 +210,14 @@ ConfigPanel::_InView(const BView* view, BPoint where) const
 }
 
 
+BPoint
+ConfigPanel::_InUnits(BPoint where) const
+{
+	// The unit's pixel that the window's pixel lies in.
+	return BPoint(std::floor(where.x / float(fScale)), std::floor(where.y / float(fScale)));
+}
+
+
 void
 ConfigPanel::_SetFocus(BView* view)
 {
@@ -217,6 +236,7 @@ ConfigPanel::MouseDown(BPoint where)
 {
 	if (!fOpen)
 		return;
+	where = _InUnits(where);
 	BView* view = ViewPrivate::ViewAt(*fRoot, where);
 	if (view == nullptr)
 		return;
@@ -232,7 +252,7 @@ ConfigPanel::MouseMoved(BPoint where)
 {
 	if (!fOpen || fTracked == nullptr)
 		return;
-	const BPoint local = _InView(fTracked, where);
+	const BPoint local = _InView(fTracked, _InUnits(where));
 	const uint32 transit = fTracked->Bounds().Contains(local) ? B_INSIDE_VIEW : B_OUTSIDE_VIEW;
 	fTracked->MouseMoved(local, transit, nullptr);
 }
@@ -245,7 +265,7 @@ ConfigPanel::MouseUp(BPoint where)
 		return;
 	BView* view = fTracked;
 	fTracked = nullptr;
-	view->MouseUp(_InView(view, where));
+	view->MouseUp(_InView(view, _InUnits(where)));
 }
 
 

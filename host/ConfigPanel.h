@@ -21,7 +21,8 @@ class BScreenSaver;
 
 namespace host {
 
-// The window's size and where its parts lie, in window pixels.
+// The window's size and where its parts lie, in the panel's units: window
+// pixels at a scale of 1.
 inline constexpr int kConfigWindowWidth = 420;
 inline constexpr int kConfigWindowHeight = 396;
 inline constexpr BRect kPreviewFrame(122, 22, 297, 145);
@@ -29,6 +30,11 @@ inline constexpr BRect kPanelFrame(10, 186, 409, 385);
 inline constexpr const char* kNoPreviewText = "No preview available";
 // The window's own grey, behind the monitor and the panel.
 inline constexpr rgb_color kConfigWindowColor = {216, 216, 216, 255};
+
+
+// Window pixels per unit of the panel on a display of this DPI: 2 from 192
+// DPI on, else 1.
+int32 config_window_scale(double dpi);
 
 
 // The window's content for one saver: a bitmap with the view tree attached.
@@ -44,10 +50,14 @@ inline constexpr rgb_color kConfigWindowColor = {216, 216, 216, 255};
 // button press to the view under the pointer (which takes the focus if it is
 // navigable), the following moves and the release to that same view, keys to
 // the focus view.
+//
+// At a scale, the window has `scale` pixels per unit: the whole drawing is
+// that much larger (ViewPrivate::SetDrawingScale), and points in window
+// pixels reach the views in units.
 class ConfigPanel
 {
 public:
-	explicit ConfigPanel(BScreenSaver& saver);
+	explicit ConfigPanel(BScreenSaver& saver, int32 scale = 1);
 	~ConfigPanel();
 
 	ConfigPanel(const ConfigPanel&) = delete;
@@ -68,6 +78,7 @@ public:
 	Clock::time_point PreviewDeadline() const { return fPreviewTicker->Deadline(); }
 	void TickPreview() { fPreviewTicker->Tick(); }
 
+	int32 Scale() const { return fScale; }
 	// Points in window pixels.
 	void MouseDown(BPoint where);
 	void MouseMoved(BPoint where);
@@ -86,9 +97,11 @@ public:
 
 private:
 	BPoint _InView(const BView* view, BPoint where) const;
+	BPoint _InUnits(BPoint where) const;
 	void _SetFocus(BView* view);
 
 	BScreenSaver& fSaver;
+	int32 fScale;
 	BBitmap fBitmap;
 	std::unique_ptr<BView> fRoot;
 	BView* fPreview = nullptr;

@@ -2,6 +2,7 @@
 
 #include "host/ConfigPanel.h"
 #include "host/SettingsStore.h"
+#include "host/X11Dpi.h"
 #include "host/X11Window.h"
 
 #include <Message.h>
@@ -136,17 +137,23 @@ private:
 bool
 run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, std::string& error)
 {
+	DisplayPointer display = open_display("", error);
+	if (display == nullptr)
+		return false;
+	// Twice the size on a display of twice the usual DPI, drawn at that
+	// size rather than enlarged.
+	const int32 scale = config_window_scale(display_dpi(display.get(), {}));
 	X11WindowOptions options;
 	options.title = kConfigWindowTitle;
-	options.width = kConfigWindowWidth;
-	options.height = kConfigWindowHeight;
+	options.width = kConfigWindowWidth * scale;
+	options.height = kConfigWindowHeight * scale;
 	options.fixedSize = true;
 	options.pointer = true;
 	options.background = pixel_word(kConfigWindowColor);
 	// The panel is drawn seldom, so over the connection, without a shared
 	// segment.
 	options.display.sharedMemory = false;
-	const std::unique_ptr<X11Window> window = X11Window::Open(options, error);
+	const std::unique_ptr<X11Window> window = X11Window::Open(std::move(display), options, error);
 	if (window == nullptr) {
 		// This window has always said "the display D ..." of its display.
 		if (error.starts_with("display "))
@@ -161,7 +168,7 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 
 	// After the window, so that the views are gone before the connection
 	// closes.
-	ConfigPanel panel(saver);
+	ConfigPanel panel(saver, scale);
 	PanelInput input(*window, panel);
 	window->SetListener(&input);
 	X11Window::State state = X11Window::kOpen;

@@ -9,10 +9,14 @@
 #include <Message.h>
 #include <ScreenSaver.h>
 #include <Slider.h>
+#include <StringView.h>
 
 #include <BitmapPrivate.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -325,4 +329,154 @@ TEST(HostConfigPanel, TheScreenshotIsTheWindowsContent)
 	EXPECT_FALSE(
 		host::write_config_screenshot(saver, std::filesystem::temp_directory_path(), error));
 	EXPECT_FALSE(error.empty());
+}
+
+
+namespace {
+
+// A panel with text: a label and a slider, as the module's.
+class TextSaver : public BScreenSaver
+{
+public:
+	TextSaver() : BScreenSaver(nullptr, 0) {}
+
+	void StartConfig(BView* view) override
+	{
+		label = new BStringView(kLabelFrame, "label", "Sharp text at any scale", kFollowLeftTop);
+		view->AddChild(label);
+		slider = new BSlider(kSliderFrame, "detail", "detail", nullptr, 1, 10);
+		slider->SetValue(5);
+		view->AddChild(slider);
+	}
+
+	static constexpr uint32 kFollowLeftTop = B_FOLLOW_LEFT | B_FOLLOW_TOP;
+	static constexpr BRect kLabelFrame = BRect(20, 100, 250, 120);
+	static constexpr BRect kSliderFrame = BRect(20, 50, 200, 100);
+
+	BStringView* label = nullptr;
+	BSlider* slider = nullptr;
+};
+
+
+// A frame of the panel view in window units.
+BRect
+in_window(BRect frame)
+{
+	return frame.OffsetByCopy(host::kPanelFrame.left, host::kPanelFrame.top);
+}
+
+
+// The rows of `bitmap` within columns and rows [left, right] x [top, bottom]
+// from the first to the last that hold a pixel other than `background`.
+int32
+ink_rows(const BBitmap& bitmap, int32 left, int32 top, int32 right, int32 bottom, uint32 background)
+{
+	int32 first = -1;
+	int32 last = -1;
+	for (int32 y = top; y <= bottom; y++) {
+		for (int32 x = left; x <= right; x++) {
+			if (pixel(bitmap, x, y) != background) {
+				first = first < 0 ? y : first;
+				last = y;
+				break;
+			}
+		}
+	}
+	return first < 0 ? 0 : last - first + 1;
+}
+
+} // namespace
+
+
+TEST(HostConfigPanel, TheScaleIsTwoFrom192Dpi)
+{
+	EXPECT_EQ(host::config_window_scale(96), 1);
+	EXPECT_EQ(host::config_window_scale(191.9), 1);
+	EXPECT_EQ(host::config_window_scale(192), 2);
+	EXPECT_EQ(host::config_window_scale(288), 2);
+}
+
+
+TEST(HostConfigPanel, AtTwiceTheScaleShapesCoverTwiceTheirPixelsAndTextIsDrawnAtTwiceItsSize)
+{
+	TextSaver plainSaver;
+	TextSaver doubleSaver;
+	host::ConfigPanel plain(plainSaver);
+	host::ConfigPanel twice(doubleSaver, 2);
+	ASSERT_EQ(BitmapPrivate::PixelWidth(twice.Bitmap()), 2 * host::kConfigWindowWidth);
+	ASSERT_EQ(BitmapPrivate::PixelHeight(twice.Bitmap()), 2 * host::kConfigWindowHeight);
+	// The layout stays in units.
+	EXPECT_EQ(doubleSaver.label->Frame(), TextSaver::kLabelFrame);
+	EXPECT_EQ(twice.PanelView()->Bounds(), plain.PanelView()->Bounds());
+
+	// Outside the views with text, every pixel is a square of four: the
+	// monitor, the boxes and the lamp land at exactly twice their place.
+	const BRect texts[] = {
+		in_window(TextSaver::kLabelFrame), in_window(TextSaver::kSliderFrame), host::kPreviewFrame};
+	for (int32 y = 0; y < host::kConfigWindowHeight; y++) {
+		for (int32 x = 0; x < host::kConfigWindowWidth; x++) {
+			if (std::any_of(std::begin(texts), std::end(texts),
+					[&](BRect frame) { return frame.Contains(BPoint(x, y)); }))
+				continue;
+			const uint32 word = pixel(plain.Bitmap(), x, y);
+			for (int32 dy = 0; dy < 2; dy++) {
+				for (int32 dx = 0; dx < 2; dx++)
+					ASSERT_EQ(pixel(twice.Bitmap(), 2 * x + dx, 2 * y + dy), word) << x << "," << y;
+			}
+		}
+	}
+
+	// The label's text is twice as high, and not an enlarged copy: its edges
+	// are drawn at the window's own pixels.
+	const BRect label = in_window(TextSaver::kLabelFrame);
+	const uint32 background = pixel_word(host::kConfigWindowColor);
+	const int32 plainRows = ink_rows(plain.Bitmap(), int32(label.left), int32(label.top),
+		int32(label.right), int32(label.bottom), background);
+	const int32 doubleRows = ink_rows(twice.Bitmap(), int32(2 * label.left), int32(2 * label.top),
+		int32(2 * label.right + 1), int32(2 * label.bottom + 1), background);
+	EXPECT_GE(plainRows, 8);
+	EXPECT_GE(doubleRows, 2 * plainRows - 2);
+	EXPECT_LE(doubleRows, 2 * plainRows + 2);
+	int32 unlikeTheCopy = 0;
+	for (int32 y = int32(label.top); y <= int32(label.bottom); y++) {
+		for (int32 x = int32(label.left); x <= int32(label.right); x++) {
+			const uint32 word = pixel(plain.Bitmap(), x, y);
+			for (int32 dy = 0; dy < 2; dy++) {
+				for (int32 dx = 0; dx < 2; dx++)
+					unlikeTheCopy += pixel(twice.Bitmap(), 2 * x + dx, 2 * y + dy) != word;
+			}
+		}
+	}
+	EXPECT_GT(unlikeTheCopy, 50);
+}
+
+
+TEST(HostConfigPanel, AtTwiceTheScaleAPressAndADragMoveTheSliderAsAtOnce)
+{
+	TextSaver plainSaver;
+	TextSaver doubleSaver;
+	host::ConfigPanel plain(plainSaver);
+	host::ConfigPanel twice(doubleSaver, 2);
+	const BRect thumb = plainSaver.slider->ThumbFrame();
+	const BPoint origin = in_window(TextSaver::kSliderFrame).LeftTop();
+	const float y = origin.y + std::floor((thumb.top + thumb.bottom) / 2);
+	// Each window pixel of the unit's square is that unit.
+	std::vector<int32> values;
+	for (const float x : {30.0f, 61.0f, 120.0f, 170.0f}) {
+		const BPoint press(origin.x + x, y);
+		const BPoint drag(origin.x + x / 2, y);
+		plain.MouseDown(press);
+		twice.MouseDown(BPoint(2 * press.x + 1, 2 * press.y));
+		EXPECT_EQ(doubleSaver.slider->Value(), plainSaver.slider->Value()) << x;
+		values.push_back(plainSaver.slider->Value());
+		plain.MouseMoved(drag);
+		twice.MouseMoved(BPoint(2 * drag.x, 2 * drag.y + 1));
+		EXPECT_EQ(doubleSaver.slider->Value(), plainSaver.slider->Value()) << x;
+		plain.MouseUp(drag);
+		twice.MouseUp(BPoint(2 * drag.x + 1, 2 * drag.y + 1));
+		EXPECT_EQ(doubleSaver.slider->Value(), plainSaver.slider->Value()) << x;
+	}
+	// The presses went to different values.
+	std::sort(values.begin(), values.end());
+	EXPECT_EQ(std::unique(values.begin(), values.end()), values.end());
 }

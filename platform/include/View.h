@@ -206,6 +206,12 @@ private:
 	BFont fFont;
 	BPoint fPenLocation;
 	bool fIsFocus = false;
+	// Bitmap pixels per unit of the view's coordinates: the scale set on
+	// this view for a tree it is the root of, and the scale in effect, the
+	// root's (kept by _UpdateClip). fOrigin and fClipArea are in units,
+	// fClip in bitmap pixels.
+	int32 fDrawingScale = 1;
+	int32 fScale = 1;
 };
 
 #endif

@@ -35,6 +35,16 @@ public:
 	// attached to: the view colour, then Draw, then each child.
 	static void DrawTree(BView& view);
 
+	// A tree drawn at `scale` (1 to kLargestDrawingScale) bitmap pixels per
+	// unit of its coordinates, for a screen of twice the usual DPI: the
+	// layout stays in units; rectangles and lines cover exactly `scale` times
+	// their pixels, text is drawn at `scale` times its size (sharp, its
+	// metrics still in units), a bitmap drawn has each pixel as a square of
+	// scale x scale. Set on the tree's root; its descendants follow it.
+	static void SetDrawingScale(BView& root, int32 scale);
+	static int32 DrawingScale(const BView& view) { return view.fScale; }
+	static constexpr int32 kLargestDrawingScale = 8;
+
 	// The deepest descendant (or the view itself) under a point given in the
 	// view's coordinates; null when the point lies outside.
 	static BView* ViewAt(BView& view, BPoint where);

@@ -41,8 +41,10 @@ BView::DrawString(const char* text, BPoint where, escapement_delta*)
 	const rgb_color high = HighColor();
 	uint32* bits = static_cast<uint32*>(fTarget->Bits());
 	const size_t wordsPerRow = size_t(fTarget->BytesPerRow() / 4);
-	const int32 penX = int32(x);
-	const int32 penY = int32(y);
+	// At a scale, the pen moves to the bitmap's pixels and the glyphs are
+	// rendered at the scaled size, so that they stay sharp.
+	const int32 penX = int32(x) * fScale;
+	const int32 penY = int32(y) * fScale;
 	auto blend = [&](const BPrivate::RenderedGlyph& glyph) {
 		const int32 left = penX + glyph.left;
 		const int32 top = penY + glyph.top;
@@ -64,6 +66,12 @@ BView::DrawString(const char* text, BPoint where, escapement_delta*)
 			}
 		}
 	};
-	BPrivate::render_glyphs(fFont, text, blend);
+	if (fScale == 1)
+		BPrivate::render_glyphs(fFont, text, blend);
+	else {
+		BFont scaled(fFont);
+		scaled.SetSize(fFont.Size() * float(fScale));
+		BPrivate::render_glyphs(scaled, text, blend);
+	}
 	fPenLocation = BPoint(where.x + StringWidth(text), where.y);
 }

@@ -321,10 +321,16 @@ BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 	const BPoint origin = fOrigin;
 
 	// Adding a zero origin changes no snapped coordinate, so it is not
-	// tested for.
+	// tested for. At a drawing scale the corners move to the bitmap's pixels
+	// (pixel edges are whole coordinates, so a scale is a product).
+	BPoint corners[3] = {p1 + origin, p2 + origin, p3 + origin};
+	if (fScale != 1) {
+		for (BPoint& corner : corners)
+			corner = BPoint(corner.x * float(fScale), corner.y * float(fScale));
+	}
 	FixedPoint v[3];
 	bool exact;
-	if (!snap_corners(p1 + origin, p2 + origin, p3 + origin, v, exact))
+	if (!snap_corners(corners[0], corners[1], corners[2], v, exact))
 		return;
 
 	// The corners from top to bottom; ties in any order.

@@ -139,6 +139,14 @@ BPrivate::ViewPrivate::ViewAt(BView& view, BPoint where)
 
 
 void
+BPrivate::ViewPrivate::SetDrawingScale(BView& root, int32 scale)
+{
+	root.fDrawingScale = std::clamp<int32>(scale, 1, kLargestDrawingScale);
+	root._UpdateClip();
+}
+
+
+void
 BView::SetHighColor(rgb_color color)
 {
 	fHighColor = color;
@@ -204,6 +212,7 @@ BView::_UpdateClip()
 	while (root->fParent != nullptr)
 		root = root->fParent;
 	fTarget = root->fBitmap;
+	fScale = root->fDrawingScale;
 	fOrigin = BPoint();
 	fClipArea = BRect();
 	fClip = PixelRect();
@@ -217,23 +226,26 @@ BView::_UpdateClip()
 			fOrigin.y += view->fFrame.top;
 		}
 		const BRect bounds = fTarget->Bounds();
-		fOrigin.x -= bounds.left;
-		fOrigin.y -= bounds.top;
+		fOrigin.x -= bounds.left / float(fScale);
+		fOrigin.y -= bounds.top / float(fScale);
 		// The ancestors' origins are up to date: they were worked out before
 		// this view's.
 		fClipArea = Bounds().OffsetByCopy(fOrigin.x, fOrigin.y);
 		for (const BView* view = fParent; view != nullptr; view = view->fParent)
 			fClipArea = fClipArea & view->Bounds().OffsetByCopy(view->fOrigin.x, view->fOrigin.y);
 
-		const auto range = [](float low, float high, int32 count, int32& first, int32& last) {
+		// The units' pixels inside the area, then the bitmap's pixels that
+		// they cover.
+		const int32 scale = fScale;
+		const auto range = [scale](float low, float high, int32 count, int32& first, int32& last) {
 			// std::max and std::min keep a NaN first operand, which then fails
 			// the comparison.
 			const double from = std::max(double(low), 0.0);
-			const double to = std::min(double(high), double(count) - 1);
+			const double to = std::min(double(high), std::ceil(double(count) / scale) - 1);
 			if (!(from <= to))
 				return;
-			first = int32(std::ceil(from));
-			last = int32(std::floor(to));
+			first = int32(std::ceil(from)) * scale;
+			last = std::min(int32(std::floor(to)) * scale + scale - 1, count - 1);
 		};
 		range(fClipArea.left, fClipArea.right, BitmapPrivate::PixelWidth(*fTarget), fClip.left,
 			fClip.right);
@@ -259,10 +271,12 @@ BView::FillRect(BRect rect, pattern p)
 		return;
 	const double columns = BitmapPrivate::PixelWidth(*fTarget);
 	const double rows = BitmapPrivate::PixelHeight(*fTarget);
-	const int32 left = int32(std::clamp(std::ceil(area.left - 0.5), 0.0, columns));
-	const int32 right = int32(std::clamp(std::floor(area.right + 0.5) + 1, 0.0, columns));
-	const int32 top = int32(std::clamp(std::ceil(area.top - 0.5), 0.0, rows));
-	const int32 bottom = int32(std::clamp(std::floor(area.bottom + 0.5) + 1, 0.0, rows));
+	// Each unit's pixel is scale x scale of the bitmap's.
+	const double scale = fScale;
+	const int32 left = int32(std::clamp(std::ceil(area.left - 0.5) * scale, 0.0, columns));
+	const int32 right = int32(std::clamp((std::floor(area.right + 0.5) + 1) * scale, 0.0, columns));
+	const int32 top = int32(std::clamp(std::ceil(area.top - 0.5) * scale, 0.0, rows));
+	const int32 bottom = int32(std::clamp((std::floor(area.bottom + 0.5) + 1) * scale, 0.0, rows));
 	if (left >= right || top >= bottom)
 		return;
 	const uint32 word = pixel_word(p.data[0] != 0 ? fHighColor : fLowColor);
@@ -316,24 +330,30 @@ BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 	// Also false for NaN; a picture placed further out covers no pixel.
 	if (!(std::fabs(leftEdge) < 0x1p31 && std::fabs(topEdge) < 0x1p31))
 		return;
-	const int64 left = int64(leftEdge);
-	const int64 top = int64(topEdge);
+	const int64 scale = fScale;
+	const int64 left = int64(leftEdge) * scale;
+	const int64 top = int64(topEdge) * scale;
 	const int32 columns = BitmapPrivate::PixelWidth(*bitmap);
 	const int32 rows = BitmapPrivate::PixelHeight(*bitmap);
 	// The target pixels that the picture covers, within the clip.
 	const int64 fromColumn = std::max<int64>(left, fClip.left);
-	const int64 toColumn = std::min<int64>(left + columns - 1, fClip.right);
+	const int64 toColumn = std::min<int64>(left + columns * scale - 1, fClip.right);
 	const int64 fromRow = std::max<int64>(top, fClip.top);
-	const int64 toRow = std::min<int64>(top + rows - 1, fClip.bottom);
+	const int64 toRow = std::min<int64>(top + rows * scale - 1, fClip.bottom);
 	const size_t targetColumns = size_t(BitmapPrivate::PixelWidth(*fTarget));
 	// Word by word from the top left, as a picture drawn into its own bitmap
-	// always was.
+	// always was; at a scale, each word as a square.
 	for (int64 y = fromRow; y <= toRow; y++) {
-		const uint32* source
-			= static_cast<const uint32*>(bitmap->Bits()) + size_t(y - top) * size_t(columns);
+		const uint32* source = static_cast<const uint32*>(bitmap->Bits())
+			+ size_t((y - top) / scale) * size_t(columns);
 		uint32* line = static_cast<uint32*>(fTarget->Bits()) + size_t(y) * targetColumns;
-		for (int64 x = fromColumn; x <= toColumn; x++)
-			line[x] = source[x - left];
+		if (scale == 1) {
+			for (int64 x = fromColumn; x <= toColumn; x++)
+				line[x] = source[x - left];
+		} else {
+			for (int64 x = fromColumn; x <= toColumn; x++)
+				line[x] = source[(x - left) / scale];
+		}
 	}
 }
 
