@@ -10,8 +10,10 @@
 #include <BitmapPrivate.h>
 #include <ViewPrivate.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -479,4 +481,61 @@ TEST(PlatformView, APictureCutByTheClipKeepsItsPixelsInPlace)
 			EXPECT_EQ(bits[row * 16 + column], expected) << column << ", " << row;
 		}
 	}
+}
+
+
+TEST(PlatformView, AtADrawingScaleEachUnitsPixelIsASquareOfTheBitmaps)
+{
+	// The same drawing into a 12 x 10 bitmap at scale 1 and into a 36 x 30
+	// one at scale 3, through a child view that is offset by (2, 1); a
+	// triangle alone, or the shapes without it.
+	const auto draw = [](int32 scale, bool triangle) {
+		auto bitmap
+			= std::make_unique<BBitmap>(BRect(0, 0, 12 * scale - 1, 10 * scale - 1), B_RGB32, true);
+		BView root(BRect(0, 0, 11, 9), "root", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
+		auto* child = new BView(BRect(2, 1, 9, 8), "child", B_FOLLOW_LEFT | B_FOLLOW_TOP, 0);
+		root.AddChild(child);
+		BPrivate::ViewPrivate::SetDrawingScale(root, scale);
+		bitmap->AddChild(&root);
+		EXPECT_EQ(BPrivate::ViewPrivate::DrawingScale(*child), scale);
+		if (triangle) {
+			child->SetHighColor(0, 0, 255);
+			child->FillTriangle(BPoint(4, 0), BPoint(8, 0), BPoint(8.5f, 4));
+		} else {
+			child->SetHighColor(255, 0, 0);
+			child->FillRect(BRect(1, 1, 3, 2));
+			child->SetHighColor(0, 255, 0);
+			child->StrokeLine(BPoint(0, 6), BPoint(20, 6));
+			BBitmap picture(BRect(0, 0, 1, 1), B_RGB32);
+			const uint32 words[] = {0x101010, 0x202020, 0x303030, 0x404040};
+			std::copy(std::begin(words), std::end(words), static_cast<uint32*>(picture.Bits()));
+			child->DrawBitmap(&picture, BPoint(6, 3));
+		}
+		bitmap->RemoveChild(&root);
+		return bitmap;
+	};
+	const auto plain = draw(1, false);
+	const auto scaled = draw(3, false);
+	const auto* one = static_cast<const uint32*>(plain->Bits());
+	const auto* three = static_cast<const uint32*>(scaled->Bits());
+	for (int32 y = 0; y < 30; y++) {
+		for (int32 x = 0; x < 36; x++)
+			ASSERT_EQ(three[y * 36 + x], one[(y / 3) * 12 + x / 3]) << x << "," << y;
+	}
+	// The rectangle, the line clipped to the child, the picture.
+	EXPECT_EQ(std::count_if(one, one + 12 * 10, [](uint32 word) { return word != 0; }), 6 + 8 + 4);
+
+	// A triangle's edges are drawn at the bitmap's pixels: as the triangle
+	// of three times its corners at scale 1, in the child's clip.
+	const auto fine = draw(3, true);
+	BBitmap reference(BRect(0, 0, 35, 29), B_RGB32, true);
+	BView view(BRect(6, 3, 29, 26), "reference", B_FOLLOW_LEFT | B_FOLLOW_TOP, 0);
+	reference.AddChild(&view);
+	view.SetHighColor(0, 0, 255);
+	view.FillTriangle(BPoint(12, 0), BPoint(24, 0), BPoint(25.5f, 12));
+	reference.RemoveChild(&view);
+	const auto* expected = static_cast<const uint32*>(reference.Bits());
+	const auto* actual = static_cast<const uint32*>(fine->Bits());
+	EXPECT_TRUE(std::equal(expected, expected + 36 * 30, actual));
+	EXPECT_GT(std::count(actual, actual + 36 * 30, 0x0000ffu), 50);
 }
