@@ -93,9 +93,11 @@ display_dpi(Display* display, const std::vector<std::string>& lines)
 		= pixels_per_inch(DisplayWidth(display, screen), DisplayWidthMM(display, screen));
 	const auto down
 		= pixels_per_inch(DisplayHeight(display, screen), DisplayHeightMM(display, screen));
-	if (across && down)
-		return (*across + *down) / 2;
-	return across.value_or(down.value_or(kDefaultDpi));
+	if (!across && !down)
+		return kDefaultDpi;
+	// Whole millimetres give the DPI to about a percent: whole dots per inch,
+	// so that a screen set up for 192 is taken at 192.
+	return std::round(across && down ? (*across + *down) / 2 : across.value_or(*down));
 }
 
 

@@ -24,7 +24,8 @@ std::optional<double> xft_dpi(const char* serverResources, const std::vector<std
 
 // The display's DPI: xft_dpi of its resources and `lines`, else the mean of
 // the default screen's horizontal and vertical pixels per inch (the one that
-// is a positive finite number, when only one is), else kDefaultDpi.
+// is a positive finite number, when only one is) rounded to a whole number,
+// else kDefaultDpi.
 double display_dpi(Display* display, const std::vector<std::string>& lines);
 
 // An own window's size when none is given: 1024x768 times dpi / 96, made

@@ -104,14 +104,14 @@ class X11Dpi : public X11DisplayFixture
 TEST_F(X11Dpi, AnXrmLineSetsTheDpiOverTheServersResources)
 {
 	// The fixture's server runs at 96 DPI by its millimetres.
-	EXPECT_NEAR(dpi_of(fDisplay.Name()), 96, 0.5);
+	EXPECT_EQ(dpi_of(fDisplay.Name()), 96);
 	EXPECT_EQ(dpi_of(fDisplay.Name(), {"Xft.dpi: 192"}), 192);
 
 	const ScopedServerResources resources(fDisplay.Get(), "Xft.antialias:\t1\nXft.dpi:\t144\n");
 	EXPECT_EQ(dpi_of(fDisplay.Name()), 144);
 	EXPECT_EQ(dpi_of(fDisplay.Name(), {"Xft.dpi: 192"}), 192);
 	// A value that is no positive number leaves it to the millimetres.
-	EXPECT_NEAR(dpi_of(fDisplay.Name(), {"Xft.dpi: 0"}), 96, 0.5);
+	EXPECT_EQ(dpi_of(fDisplay.Name(), {"Xft.dpi: 0"}), 96);
 }
 
 
@@ -157,15 +157,15 @@ TEST_F(X11Dpi, WithoutXftDpiTheScreensMillimetresGiveIt)
 	// Xvfb's -dpi sets the screen's millimetres; its screen is 320x240.
 	X11PrivateServer server({"-dpi", "192"});
 	ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
-	// The millimetres are whole numbers: within a percent of 192.
-	EXPECT_NEAR(dpi_of(server.Name()), 192, 2);
+	// Whole millimetres, 42 x 32, give 193.5 and 190.5 across and down.
+	EXPECT_EQ(dpi_of(server.Name()), 192);
 	EXPECT_EQ(dpi_of(server.Name(), {"Xft.dpi: 96"}), 96);
 
 	X11TestDisplay display(server.Name());
 	ASSERT_TRUE(display.IsOpen());
 	const auto target = open_own_window();
 	ASSERT_NE(target, nullptr);
-	EXPECT_NEAR(target->Dpi(), 192, 2);
+	EXPECT_EQ(target->Dpi(), 192);
 	// 2048x1536 would not fit: nine tenths of the screen, still 4:3.
 	EXPECT_EQ(target->Width(), 288);
 	EXPECT_EQ(target->Height(), 216);
