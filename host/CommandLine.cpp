@@ -15,7 +15,14 @@ constexpr int kMinDetail = 1;
 constexpr int kMaxDetail = 10;
 // Longer ticks are not useful and keep the deadline sums far from overflow.
 constexpr int64 kMaxDelay = std::numeric_limits<int32>::max();
-constexpr int64 kMaxFrames = std::numeric_limits<int64>::max() / 2;
+// Over a year and a half at 20 frames a second, and a range a person reads.
+constexpr int64 kMaxFrames = 1000000000;
+// X coordinates are 16-bit.
+constexpr int64 kMaxOffset = 32767;
+
+
+// Where the help texts start in --help.
+constexpr size_t kHelpColumn = 24;
 
 
 // Parses an option's value into the options, or says in `error` what is
@@ -71,6 +78,75 @@ read_size(std::string_view value, FrameSize& size, std::string& error)
 }
 
 
+// A run of digits at the start of `rest`, taken off it; false when there is
+// none.
+bool
+take_digits(std::string_view& rest, std::string_view& digits)
+{
+	const size_t end = std::min(rest.find_first_not_of("0123456789"), rest.size());
+	digits = rest.substr(0, end);
+	rest.remove_prefix(end);
+	return end > 0;
+}
+
+
+// XParseGeometry's [=][W{xX}H][{+-}X[{+-}Y]], but with both sides of a size
+// and nothing but digits after an offset's sign.
+bool
+read_geometry(std::string_view value, Geometry& geometry, std::string& error)
+{
+	const std::string bad = "'" + std::string(value) + "' is not [WxH][{+-}X[{+-}Y]]";
+	std::string_view rest = value;
+	if (rest.starts_with('='))
+		rest.remove_prefix(1);
+	Geometry result;
+	if (std::string_view width; take_digits(rest, width)) {
+		std::string_view height;
+		if (rest.empty() || (rest[0] != 'x' && rest[0] != 'X')) {
+			error = bad;
+			return false;
+		}
+		rest.remove_prefix(1);
+		if (!take_digits(rest, height)) {
+			error = bad;
+			return false;
+		}
+		int64 w;
+		int64 h;
+		if (!read_ranged(width, 1, kMaxFrameSide, w, error)
+			|| !read_ranged(height, 1, kMaxFrameSide, h, error)) {
+			error = "'" + std::string(value) + "': " + error;
+			return false;
+		}
+		result.size = FrameSize{int(w), int(h)};
+	}
+	std::optional<int>* const offsets[] = {&result.x, &result.y};
+	bool* const fromEnd[] = {&result.xFromRight, &result.yFromBottom};
+	for (int axis = 0; axis < 2 && (rest.starts_with('+') || rest.starts_with('-')); axis++) {
+		const bool negative = rest[0] == '-';
+		rest.remove_prefix(1);
+		std::string_view digits;
+		int64 offset;
+		if (!take_digits(rest, digits)) {
+			error = bad;
+			return false;
+		}
+		if (!read_ranged(digits, 0, kMaxOffset, offset, error)) {
+			error = "'" + std::string(value) + "': " + error;
+			return false;
+		}
+		*offsets[axis] = int(negative ? -offset : offset);
+		*fromEnd[axis] = negative;
+	}
+	if (!rest.empty() || (!result.size && !result.x)) {
+		error = bad;
+		return false;
+	}
+	geometry = result;
+	return true;
+}
+
+
 bool
 read_text(std::string_view value, std::optional<std::string>& into, std::string& error)
 {
@@ -86,7 +162,10 @@ read_text(std::string_view value, std::optional<std::string>& into, std::string&
 // clang-format off
 const std::array kOptions = {
 	OptionEntry{"root", nullptr, nullptr,
-		[](Options& o) { o.root = true; },
+		[](Options& o) {
+			o.root = true;
+			o.window = false;
+		},
 		"draw on the virtual root window (XSCREENSAVER_WINDOW, else the root)"},
 	OptionEntry{"window-id", "ID",
 		[](Options& o, std::string_view v, std::string& e) {
@@ -98,16 +177,51 @@ const std::array kOptions = {
 			o.windowId = id;
 			return true;
 		},
-		nullptr, "draw into the window ID (hex 0x... or decimal); wins over -root"},
+		nullptr, "draw into window ID (0x... or decimal); wins over -root and -window"},
+	OptionEntry{"window", nullptr, nullptr,
+		[](Options& o) {
+			o.window = true;
+			o.root = false;
+		},
+		"draw in an own window (default); the later of -root and -window wins"},
 	OptionEntry{"fullscreen", nullptr, nullptr,
 		[](Options& o) { o.fullscreen = true; }, "draw in a full-screen window of its own"},
+	OptionEntry{"display", "DPY",
+		[](Options& o, std::string_view v, std::string& e) { return read_text(v, o.display, e); },
+		nullptr, "the X display (default: $DISPLAY)"},
+	OptionEntry{"geometry", "WxH+X+Y",
+		[](Options& o, std::string_view v, std::string& e) {
+			Geometry geometry;
+			if (!read_geometry(v, geometry, e))
+				return false;
+			o.geometry = geometry;
+			return true;
+		},
+		nullptr,
+		"the own window's size (over --size) and place, each optional;\n"
+		"a negative X or Y counts from the right or bottom edge"},
 	OptionEntry{"mono", nullptr, nullptr,
-		[](Options& o) { o.mono = true; }, "accepted and ignored"},
+		[](Options& o) { o.mono = true; }, "accepted; the face is drawn in greys anyway"},
 	OptionEntry{"install", nullptr, nullptr,
-		[](Options& o) { o.install = true; }, "accepted and ignored"},
+		[](Options& o) { o.install = true; },
+		"a private colormap for the own window where its visual needs one"},
+	OptionEntry{"noinstall", nullptr, nullptr,
+		[](Options& o) { o.install = false; }, "the shared colormap (the default; clears -install)"},
 	OptionEntry{"visual", "V",
 		[](Options& o, std::string_view v, std::string& e) { return read_text(v, o.visual, e); },
-		nullptr, "accepted and ignored"},
+		nullptr, "the own window's visual: default, best, a class name or an id"},
+	OptionEntry{"pair", nullptr, nullptr,
+		[](Options& o) { o.pair = true; },
+		"accepted; one window is shown, not two (a note says so)"},
+	OptionEntry{"xrm", "RESOURCE",
+		[](Options& o, std::string_view v, std::string& e) {
+			std::optional<std::string> resource;
+			if (!read_text(v, resource, e))
+				return false;
+			o.xrm.push_back(*resource);
+			return true;
+		},
+		nullptr, "an X resource line, repeatable; the one read is Xft.dpi"},
 	OptionEntry{"delay", "USEC",
 		[](Options& o, std::string_view v, std::string& e) {
 			int64 delay;
@@ -119,6 +233,9 @@ const std::array kOptions = {
 		nullptr, "microseconds between frames (default: the saver's, 50000)"},
 	OptionEntry{"fps", nullptr, nullptr,
 		[](Options& o) { o.fps = true; }, "show the frame rate and the load"},
+	OptionEntry{"no-fps", nullptr, nullptr,
+		[](Options& o) { o.fps = false; },
+		"do not show them (the default); the later of it and -fps wins"},
 	OptionEntry{"frames", "N",
 		[](Options& o, std::string_view v, std::string& e) {
 			int64 frames;
@@ -127,7 +244,7 @@ const std::array kOptions = {
 			o.frames = frames;
 			return true;
 		},
-		nullptr, "stop after N frames (default: never; 40 with --output)"},
+		nullptr, "stop after N frames, 0 to 1000000000\n(default: never; 40 with --output)"},
 	OptionEntry{"detail", "N",
 		[](Options& o, std::string_view v, std::string& e) {
 			int64 detail;
@@ -136,7 +253,8 @@ const std::array kOptions = {
 			o.detail = int(detail);
 			return true;
 		},
-		nullptr, "mesh detail for this run, 1 to 10, not saved (default: the saved one)"},
+		nullptr, "mesh detail for this run, 1 to 10, not saved\n(default: the saved one; "
+		"5 under XScreenSaver)"},
 	OptionEntry{"output", "DIR",
 		[](Options& o, std::string_view v, std::string& e) {
 			return read_text(v, o.outputDir, e);
@@ -193,12 +311,12 @@ find_option(std::string_view name)
 bool
 check_combination(const Options& options, std::string& error)
 {
-	const bool window = options.root || options.windowId || options.fullscreen;
+	const bool window = options.root || options.windowId || options.fullscreen || options.window;
 	if (options.outputDir && options.headless)
 		error = "--output and --headless cannot be combined";
 	else if (options.Headless() && window)
 		error = std::string(options.outputDir ? "--output" : "--headless")
-			+ " cannot be combined with -root, -window-id or --fullscreen";
+			+ " cannot be combined with -root, -window-id, -window or --fullscreen";
 	else if (options.config && (options.Headless() || window))
 		error = "--config cannot be combined with another place to draw";
 	else if (options.config && options.detail)
@@ -289,6 +407,35 @@ parse_command_line(std::span<const char* const> arguments, Options& options, std
 }
 
 
+bool
+reads_settings_file(const Options& options, bool xscreensaverWindowSet)
+{
+	if (options.settings || options.config)
+		return true;
+	if (options.root || options.windowId)
+		return false;
+	return options.fullscreen || options.Headless() || !xscreensaverWindowSet;
+}
+
+
+std::string
+escape_control_bytes(std::string_view text)
+{
+	std::string escaped;
+	escaped.reserve(text.size());
+	for (const char c : text) {
+		const auto byte = static_cast<unsigned char>(c);
+		if (byte >= 0x20 && byte != 0x7f) {
+			escaped += c;
+			continue;
+		}
+		static constexpr char kHex[] = "0123456789abcdef";
+		escaped += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xf]};
+	}
+	return escaped;
+}
+
+
 std::string
 usage_text()
 {
@@ -305,11 +452,22 @@ usage_text()
 			left += std::string(" ") + entry.valueName;
 		if (std::string_view(entry.name) == "help")
 			left = "  -h, --help";
-		left.resize(std::max<size_t>(left.size() + 1, 24), ' ');
-		text += left + entry.help + "\n";
+		left.resize(std::max<size_t>(left.size() + 1, kHelpColumn), ' ');
+		text += left;
+		// A help of two lines goes on under its first.
+		for (const char* help = entry.help; *help != '\0'; help++) {
+			text += *help;
+			if (*help == '\n')
+				text += std::string(kHelpColumn, ' ');
+		}
+		text += "\n";
 	}
-	text += "\nExit status: 0 when the run ends as asked, 1 for a failure at run time,\n"
-			"2 for a bad option or value.\n";
+	text
+		+= "\nUnder XScreenSaver (-root, -window-id, or XSCREENSAVER_WINDOW set) its own settings\n"
+		   "are the only ones: the settings file is read only when --settings names it.\n"
+		   "A window the program did not create ignores -geometry, -visual and -install.\n"
+		   "\nExit status: 0 when the run ends as asked, 1 for a failure at run time,\n"
+		   "2 for a bad option or value.\n";
 	return text;
 }
 

@@ -48,8 +48,10 @@ inline constexpr int64 kDefaultOutputFrames = 40;
 // named beside them.
 struct Options
 {
-	// Where to draw. Without any of these: an own window (size, or 1024x768).
-	// -window-id wins over -root; both win over --fullscreen.
+	// Where to draw. Without any of these: an own window (-geometry's size,
+	// else --size, else the display's default). -window-id wins over -root;
+	// both win over --fullscreen. -root and -window clear each other, as in
+	// XScreenSaver's hacks.
 	bool root = false; // the virtual root (XSCREENSAVER_WINDOW)
 	std::optional<uint32> windowId; // -window-id: an X window id, not 0
 	bool fullscreen = false;
@@ -97,6 +99,20 @@ struct Options
 // without a newline) that names the option; the caller exits with status 2.
 bool parse_command_line(
 	std::span<const char* const> arguments, Options& options, std::string& error);
+
+// Whether the run takes its settings from the settings file. A run for
+// XScreenSaver (-root, -window-id, or XSCREENSAVER_WINDOW set for a window of
+// its own, where XScreenSaver's own hacks draw too) has XScreenSaver's
+// command line as its only source: XScreenSaver leaves out an option that
+// equals its default, so a saved value would show one detail in its dialog
+// and draw another. There only --settings names a file to read. The settings
+// panel, --fullscreen and the headless runs always read the file.
+bool reads_settings_file(const Options& options, bool xscreensaverWindowSet);
+
+// The text with each control byte (below 0x20, and 0x7f) written as \xNN,
+// so that a message with an option's value, a path or an environment
+// variable in it stays one line.
+std::string escape_control_bytes(std::string_view text);
 
 // The text for --help, ending in a newline.
 std::string usage_text();

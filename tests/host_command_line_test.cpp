@@ -5,6 +5,8 @@
 #include "host/CommandLine.h"
 #include "host/IntegerText.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,188 @@ TEST(HostCommandLine, EveryOptionWithOneDashOrTwo)
 		EXPECT_EQ(options.settings, "/s");
 		EXPECT_FALSE(options.Headless());
 	}
+}
+
+
+TEST(HostCommandLine, EveryOptionAHackTakesInBothFormsAndWhatItSets)
+{
+	using host::Options;
+	struct Argument
+	{
+		const char* name; // without dashes
+		const char* value = nullptr;
+	};
+	const struct
+	{
+		std::vector<Argument> arguments;
+		std::function<bool(const Options&)> sets;
+	} cases[] = {
+		{{{"root"}}, [](const Options& o) { return o.root && !o.window; }},
+		{{{"window"}}, [](const Options& o) { return o.window && !o.root; }},
+		// The later of -root and -window wins; -window-id wins over both.
+		{{{"root"}, {"window"}}, [](const Options& o) { return o.window && !o.root; }},
+		{{{"window"}, {"root"}}, [](const Options& o) { return o.root && !o.window; }},
+		{{{"window-id", "0x5"}, {"window"}},
+			[](const Options& o) { return o.windowId == 5u && o.window; }},
+		{{{"mono"}}, [](const Options& o) { return o.mono; }},
+		{{{"install"}}, [](const Options& o) { return o.install; }},
+		{{{"install"}, {"noinstall"}}, [](const Options& o) { return !o.install; }},
+		{{{"noinstall"}, {"install"}}, [](const Options& o) { return o.install; }},
+		{{{"visual", "best"}}, [](const Options& o) { return o.visual == "best"; }},
+		{{{"fps"}}, [](const Options& o) { return o.fps; }},
+		{{{"fps"}, {"no-fps"}}, [](const Options& o) { return !o.fps; }},
+		{{{"no-fps"}, {"fps"}}, [](const Options& o) { return o.fps; }},
+		{{{"delay", "10"}}, [](const Options& o) { return o.delay == 10; }},
+		{{{"pair"}}, [](const Options& o) { return o.pair; }},
+		{{{"display", "remote:3.1"}}, [](const Options& o) { return o.display == "remote:3.1"; }},
+		{{{"geometry", "640x480-10+20"}},
+			[](const Options& o) {
+				return o.geometry
+					== host::Geometry{host::FrameSize{640, 480}, -10, 20, true, false};
+			}},
+		{{{"xrm", "Xft.dpi: 192"}, {"xrm", "*fpsSolid: true"}},
+			[](const Options& o) {
+				return o.xrm == std::vector<std::string>{"Xft.dpi: 192", "*fpsSolid: true"};
+			}},
+	};
+	for (const char* dashes : {"-", "--"}) {
+		for (const auto& c : cases) {
+			std::vector<std::string> text;
+			for (const Argument& argument : c.arguments) {
+				text.push_back(dashes + std::string(argument.name));
+				if (argument.value != nullptr)
+					text.push_back(argument.value);
+			}
+			std::vector<const char*> arguments;
+			for (const std::string& argument : text)
+				arguments.push_back(argument.c_str());
+			host::Options options;
+			std::string error;
+			ASSERT_TRUE(parse(arguments, options, error)) << text[0] << ": " << error;
+			EXPECT_TRUE(c.sets(options)) << text[0] << " " << text.size();
+		}
+	}
+}
+
+
+TEST(HostCommandLine, GeometryIsReadAsXParseGeometryReadsIt)
+{
+	using host::FrameSize;
+	using host::Geometry;
+	const struct
+	{
+		const char* text;
+		std::optional<Geometry> read; // none: refused
+	} cases[] = {
+		{"640x480", Geometry{FrameSize{640, 480}, {}, {}}},
+		{"640X480", Geometry{FrameSize{640, 480}, {}, {}}},
+		{"1x16384", Geometry{FrameSize{1, 16384}, {}, {}}},
+		{"=640x480+10+20", Geometry{FrameSize{640, 480}, 10, 20}},
+		{"+10+20", Geometry{{}, 10, 20}},
+		{"+7", Geometry{{}, 7, {}}},
+		{"-10+5", Geometry{{}, -10, 5, true, false}},
+		// -0 is the right or bottom edge, not the left or top one.
+		{"-0-0", Geometry{{}, 0, 0, true, true}},
+		{"64x48-0", Geometry{FrameSize{64, 48}, 0, {}, true, false}},
+		{"+32767-32767", Geometry{{}, 32767, -32767, false, true}},
+		// What XParseGeometry refuses.
+		{"", {}},
+		{"=", {}},
+		{"640x", {}},
+		{"X480", {}},
+		{"+", {}},
+		{"+10+", {}},
+		{"640x480+10+20+30", {}},
+		{"640x480 ", {}},
+		{"abc", {}},
+		// What it takes but the host does not: half a size, an empty one, a
+		// signed offset, an offset beyond X's coordinates.
+		{"640", {}},
+		{"x480", {}},
+		{"0x480", {}},
+		{"16385x1", {}},
+		{"+-10", {}},
+		{"+32768+0", {}},
+	};
+	for (const auto& c : cases) {
+		host::Options options;
+		std::string error;
+		const bool read = parse({"-geometry", c.text}, options, error);
+		ASSERT_EQ(read, c.read.has_value()) << "'" << c.text << "': " << error;
+		if (read)
+			EXPECT_EQ(options.geometry, c.read) << c.text;
+		else {
+			EXPECT_EQ(error.rfind("-geometry: '", 0), 0u) << error;
+			EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+		}
+	}
+}
+
+
+TEST(HostCommandLine, UnderXScreenSaverTheSettingsFileIsReadOnlyWhenNamed)
+{
+	const struct
+	{
+		std::vector<const char*> arguments;
+		bool xscreensaverWindow;
+		bool reads;
+	} cases[] = {
+		{{}, false, true},
+		{{"-window"}, false, true},
+		{{"--fullscreen"}, false, true},
+		{{"--headless"}, false, true},
+		{{"--output", "o"}, false, true},
+		{{"--config"}, false, true},
+		{{"-root"}, false, false},
+		{{"-root"}, true, false},
+		{{"-window-id", "5"}, false, false},
+		{{"-window-id", "5", "-root"}, true, false},
+		{{"-window-id", "5", "--fullscreen"}, false, false},
+		// Started by XScreenSaver without -root: its own hacks draw in a
+		// window of their own then, and its settings are still the ones.
+		{{}, true, false},
+		{{"-window"}, true, false},
+		{{"-root", "-window"}, true, false},
+		// What XScreenSaver does not start keeps the file.
+		{{"--fullscreen"}, true, true},
+		{{"--headless"}, true, true},
+		{{"--output", "o"}, true, true},
+		{{"--config"}, true, true},
+		// A file named on the command line is read everywhere.
+		{{"-root", "--settings", "s"}, false, true},
+		{{"-window-id", "5", "--settings", "s"}, true, true},
+		{{"--settings", "s"}, true, true},
+	};
+	for (const auto& c : cases) {
+		host::Options options;
+		std::string error;
+		ASSERT_TRUE(parse(c.arguments, options, error)) << error;
+		std::string shown;
+		for (const char* argument : c.arguments)
+			shown += std::string(argument) + " ";
+		EXPECT_EQ(host::reads_settings_file(options, c.xscreensaverWindow), c.reads)
+			<< shown << "XSCREENSAVER_WINDOW " << (c.xscreensaverWindow ? "set" : "unset");
+	}
+}
+
+
+TEST(HostCommandLine, ControlBytesAreEscapedSoThatAMessageStaysOneLine)
+{
+	const struct
+	{
+		std::string text;
+		const char* escaped;
+	} cases[] = {
+		{"plain /path:0.0", "plain /path:0.0"},
+		{"a\nb", "a\\x0ab"},
+		{"\t\r\x1b[2J", "\\x09\\x0d\\x1b[2J"},
+		{std::string("nul\0end", 7), "nul\\x00end"},
+		{"del\x7f", "del\\x7f"},
+		// UTF-8 stays as it is.
+		{"caf\xc3\xa9", "caf\xc3\xa9"},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(host::escape_control_bytes(c.text), c.escaped);
 }
 
 
@@ -110,6 +294,7 @@ TEST(HostCommandLine, BadOptionsAndValuesNameTheOption)
 		{{"-delay", "1.5"}, "-delay"},
 		{{"-delay", "2147483648"}, "-delay"},
 		{{"--frames", "-3"}, "--frames"},
+		{{"--frames", "1000000001"}, "--frames"},
 		{{"-window-id", "0"}, "-window-id"},
 		{{"-window-id", "0x"}, "-window-id"},
 		{{"-window-id", "0xg1"}, "-window-id"},
@@ -123,7 +308,14 @@ TEST(HostCommandLine, BadOptionsAndValuesNameTheOption)
 		{{"--output", "o", "--headless"}, "--headless"},
 		{{"--headless", "-root"}, "--headless"},
 		{{"--output", "o", "-window-id", "5"}, "--output"},
+		{{"--headless", "-window"}, "--headless"},
 		{{"--config", "--headless"}, "--config"},
+		{{"--config", "-window"}, "--config"},
+		{{"-display", ""}, "-display"},
+		{{"-xrm", ""}, "-xrm"},
+		{{"-geometry"}, "-geometry"},
+		{{"-visual"}, "-visual"},
+		{{"-pair=1"}, "-pair"},
 		{{"--config", "-detail", "3"}, "-detail"},
 		{{"--screenshot", "x.png"}, "--screenshot"},
 	};
@@ -134,6 +326,17 @@ TEST(HostCommandLine, BadOptionsAndValuesNameTheOption)
 		EXPECT_NE(error.find(c.named), std::string::npos) << c.named << " -> " << error;
 		EXPECT_EQ(error.find('\n'), std::string::npos) << error;
 	}
+}
+
+
+TEST(HostCommandLine, AFrameCountOutOfRangeNamesAPlainRange)
+{
+	host::Options options;
+	std::string error;
+	EXPECT_FALSE(parse({"--frames", "1000000001"}, options, error));
+	EXPECT_EQ(error, "--frames: 1000000001 is not in 0..1000000000");
+	ASSERT_TRUE(parse({"--frames", "1000000000"}, options, error)) << error;
+	EXPECT_EQ(options.frames, 1000000000);
 }
 
 
