@@ -1,6 +1,7 @@
 #include "host/HeadlessTarget.h"
 
 #include "host/Folders.h"
+#include "host/IntegerText.h"
 #include "host/PngWriter.h"
 
 #include <Bitmap.h>
@@ -8,14 +9,41 @@
 
 #include <BitmapPrivate.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 
 using BPrivate::BitmapPrivate;
 
 
 namespace host {
+
+namespace {
+
+// The shell's frame-*.png: what a person lists or removes as the frames.
+bool
+is_frame_name(std::string_view name)
+{
+	return name.starts_with("frame-") && name.ends_with(".png");
+}
+
+
+// The frame number that FrameFileName gives this name, or -1.
+int64
+frame_number(const std::string& name)
+{
+	const std::string_view digits
+		= std::string_view(name).substr(6, std::max<size_t>(name.size(), 10) - 10);
+	int64 frame = -1;
+	if (!parse_integer(digits, frame) || frame < 0 || HeadlessTarget::FrameFileName(frame) != name)
+		return -1;
+	return frame;
+}
+
+} // namespace
+
 
 std::unique_ptr<HeadlessTarget>
 HeadlessTarget::Open(FrameSize size, std::optional<std::string> outputFolder, std::string& error)
@@ -26,7 +54,19 @@ HeadlessTarget::Open(FrameSize size, std::optional<std::string> outputFolder, st
 			+ *outputFolder + ": " + std::strerror(failure.code);
 		return nullptr;
 	}
-	return std::make_unique<HeadlessTarget>(size, std::move(outputFolder));
+	auto target = std::make_unique<HeadlessTarget>(size, std::move(outputFolder));
+	if (target->fFolder) {
+		// A folder that cannot be listed has nothing to warn about; its
+		// writes say what is wrong.
+		std::error_code failed;
+		for (std::filesystem::directory_iterator entry(*target->fFolder, failed), end;
+			 !failed && entry != end; entry.increment(failed)) {
+			std::string name = entry->path().filename().string();
+			if (is_frame_name(name))
+				target->fFoundFrames.push_back(std::move(name));
+		}
+	}
+	return target;
 }
 
 
@@ -75,6 +115,35 @@ HeadlessTarget::Present(const BBitmap& bitmap, BPoint where)
 	std::string error;
 	if (!write_png(*fFolder + "/" + FrameFileName(frame), *picture, error))
 		fFailure = error;
+}
+
+
+std::string
+HeadlessTarget::WrittenText() const
+{
+	const std::string folder = fFolder.value_or("");
+	if (fFrames == 0)
+		return "wrote no frames to " + folder;
+	if (fFrames == 1)
+		return "wrote 1 frame to " + folder + " (" + FrameFileName(0) + ")";
+	return "wrote " + std::to_string(fFrames) + " frames to " + folder + " (" + FrameFileName(0)
+		+ " to " + FrameFileName(fFrames - 1) + ")";
+}
+
+
+std::string
+HeadlessTarget::LeftOverText() const
+{
+	const auto left
+		= std::count_if(fFoundFrames.begin(), fFoundFrames.end(), [this](const std::string& name) {
+			  const int64 frame = frame_number(name);
+			  return frame < 0 || frame >= fFrames;
+		  });
+	if (left == 0)
+		return "";
+	return "warning: " + fFolder.value_or("") + " still holds " + std::to_string(left)
+		+ " older frame-*.png " + (left == 1 ? "file" : "files")
+		+ " that this run did not overwrite";
 }
 
 

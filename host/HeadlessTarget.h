@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 
 namespace host {
@@ -23,8 +24,8 @@ class HeadlessTarget : public FrameTarget
 {
 public:
 	// For --output: makes the folder if it is missing (mode 0777 less the
-	// umask). Null with one line in `error` when it cannot be made or is not
-	// a folder.
+	// umask) and notes the frame-*.png files it holds already. Null with one
+	// line in `error` when it cannot be made or is not a folder.
 	static std::unique_ptr<HeadlessTarget> Open(
 		FrameSize size, std::optional<std::string> outputFolder, std::string& error);
 
@@ -43,6 +44,13 @@ public:
 	const std::string& Failure() const { return fFailure; }
 	int64 FramesPresented() const { return fFrames; }
 
+	// For --output, once the run is over: the closing line, "wrote N frames
+	// to FOLDER (frame-0000.png to ...)"; and when the folder held
+	// frame-*.png files before that this run did not overwrite, one warning
+	// line that says how many (else empty).
+	std::string WrittenText() const;
+	std::string LeftOverText() const;
+
 	// The file name of a frame: frame-0000.png, frame-0001.png, ...
 	static std::string FrameFileName(int64 frame);
 
@@ -51,6 +59,8 @@ private:
 	std::optional<std::string> fFolder;
 	int64 fFrames = 0;
 	std::string fFailure;
+	// The frame-*.png files that were in the folder when it was opened.
+	std::vector<std::string> fFoundFrames;
 	// The frame that partial presents are composed in, made when first needed.
 	std::unique_ptr<BBitmap> fFrame;
 };

@@ -1,5 +1,6 @@
 // The headless target: a frame smaller than the target goes into a black
-// frame of the target's size, where it was placed.
+// frame of the target's size, where it was placed; the report of an --output
+// run.
 #include <gtest/gtest.h>
 
 #include "host/HeadlessTarget.h"
@@ -10,6 +11,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -33,6 +37,58 @@ TEST(HostHeadlessTarget, PartOfAFrameIsPlacedInABlackFrameOfTheTargetsSize)
 		for (int x = 0; x < 5; x++) {
 			const bool inside = x >= 2 && x <= 3 && y >= 1 && y <= 2;
 			EXPECT_EQ(image.At(x, y), inside ? 0x123456u : 0u) << x << "," << y;
+		}
+	}
+}
+
+
+TEST(HostHeadlessTarget, ReportsTheFramesWrittenAndTheOlderFramesLeftInTheFolder)
+{
+	const struct
+	{
+		const char* name;
+		std::vector<std::string> before; // files in the folder before the run
+		int frames;
+		const char* written;
+		int left; // older frame-*.png files not overwritten
+	} cases[] = {
+		{"fresh", {}, 3, "wrote 3 frames to FOLDER (frame-0000.png to frame-0002.png)", 0},
+		{"one", {}, 1, "wrote 1 frame to FOLDER (frame-0000.png)", 0},
+		{"none", {"frame-0000.png"}, 0, "wrote no frames to FOLDER", 1},
+		{"overwritten", {"frame-0000.png", "frame-0001.png"}, 2,
+			"wrote 2 frames to FOLDER (frame-0000.png to frame-0001.png)", 0},
+		// Only frame-*.png counts, and only a name that this run did not
+		// write: a longer run's, an unpadded one, any other.
+		{"longer",
+			{"frame-0000.png", "frame-0001.png", "frame-0002.png", "frame-1.png", "frame-x.png",
+				"frame-0000.png.txt", "other.png", ".frame-0005.png.tmp"},
+			1, "wrote 1 frame to FOLDER (frame-0000.png)", 4},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		const fs::path folder = fs::path(std::getenv("HOME")) / "report" / c.name;
+		fs::create_directories(folder);
+		for (const std::string& name : c.before)
+			std::ofstream(folder / name) << "old";
+		std::string error;
+		auto target = host::HeadlessTarget::Open({2, 2}, folder.string(), error);
+		ASSERT_NE(target, nullptr) << error;
+		BBitmap frame(BRect(0, 0, 1, 1), B_RGB32);
+		for (int i = 0; i < c.frames; i++)
+			target->Present(frame, BPoint(0, 0));
+		ASSERT_EQ(target->Failure(), "");
+
+		std::string written = c.written;
+		written.replace(written.find("FOLDER"), 6, folder.string());
+		EXPECT_EQ(target->WrittenText(), written);
+		const std::string left = target->LeftOverText();
+		if (c.left == 0)
+			EXPECT_EQ(left, "");
+		else {
+			EXPECT_EQ(left,
+				"warning: " + folder.string() + " still holds " + std::to_string(c.left)
+					+ " older frame-*.png " + (c.left == 1 ? "file" : "files")
+					+ " that this run did not overwrite");
 		}
 	}
 }
