@@ -135,7 +135,8 @@ private:
 
 
 bool
-run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, std::string& error)
+run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, std::string& error,
+	const X11DisplayOptions& display)
 {
 	DisplayPointer display = open_display("", error);
 	if (display == nullptr)
@@ -144,6 +145,7 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 	// size rather than enlarged.
 	const int32 scale = config_window_scale(display_dpi(display.get(), {}));
 	X11WindowOptions options;
+	options.display = display;
 	options.title = kConfigWindowTitle;
 	options.width = kConfigWindowWidth * scale;
 	options.height = kConfigWindowHeight * scale;

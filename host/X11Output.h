@@ -37,7 +37,7 @@ struct X11Placement
 	// 96 DPI, in proportion to the display's DPI.
 	std::optional<FrameSize> size;
 	// -geometry's position of an own window; none: the window manager's.
-	std::optional<BPoint> position;
+	std::optional<X11Position> position;
 	// -visual for an own window; empty: the default visual.
 	std::string visual;
 	X11DisplayOptions display;

@@ -185,17 +185,45 @@ X11Window::_CreateOwn(const X11WindowOptions& options, std::string& error)
 	fWidth = options.fullscreen ? std::max(DisplayWidth(x, screen) / fScale, 1) : options.width;
 	fHeight = options.fullscreen ? std::max(DisplayHeight(x, screen) / fScale, 1) : options.height;
 
+	// -geometry's place, from the screen's edges that it names.
+	const std::optional<X11Position> position
+		= options.fullscreen ? std::nullopt : options.position;
+	int left = 0;
+	int top = 0;
+	if (position) {
+		left = position->fromRight ? DisplayWidth(x, screen) - fWidth * fScale - position->x
+								   : position->x;
+		top = position->fromBottom ? DisplayHeight(x, screen) - fHeight * fScale - position->y
+								   : position->y;
+	}
+
 	XSetWindowAttributes attributes = {};
 	attributes.background_pixel = format.Pixel(options.background);
 	attributes.border_pixel = 0;
 	attributes.colormap = colormap;
 	attributes.event_mask = kOwnEvents | (options.pointer ? kPointerEvents : 0);
 	fOwnWindow = WindowResource(x,
-		XCreateWindow(x, root, 0, 0, unsigned(fWidth * fScale), unsigned(fHeight * fScale), 0,
+		XCreateWindow(x, root, left, top, unsigned(fWidth * fScale), unsigned(fHeight * fScale), 0,
 			depth, InputOutput, visual, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask,
 			&attributes));
 	fWindow = fOwnWindow.Get();
 	_SetProperties(options);
+	if (position) {
+		// A place the user asked for, which a window manager keeps; the
+		// gravity keeps the named edges where they were asked, frame and all.
+		XSizeHints hints = {};
+		long supplied = 0;
+		XGetWMNormalHints(x, fWindow, &hints, &supplied);
+		hints.flags |= USPosition | USSize | PWinGravity;
+		hints.x = left;
+		hints.y = top;
+		hints.width = fWidth * fScale;
+		hints.height = fHeight * fScale;
+		static constexpr int kGravity[2][2]
+			= {{NorthWestGravity, SouthWestGravity}, {NorthEastGravity, SouthEastGravity}};
+		hints.win_gravity = kGravity[position->fromRight][position->fromBottom];
+		XSetWMNormalHints(x, fWindow, &hints);
+	}
 	if (options.fullscreen)
 		_HideCursor();
 

@@ -40,6 +40,18 @@ struct X11DisplayOptions
 };
 
 
+// Where -geometry puts a window of the host's own: its left (right) edge x
+// pixels right of the screen's left edge (left of its right edge), and the
+// same for y from the top (bottom).
+struct X11Position
+{
+	int x = 0;
+	int y = 0;
+	bool fromRight = false;
+	bool fromBottom = false;
+};
+
+
 // A window of the host's own.
 struct X11WindowOptions
 {
@@ -58,9 +70,9 @@ struct X11WindowOptions
 	bool fixedSize = false;
 	// Button and motion events for the listener, beside the keys.
 	bool pointer = false;
-	// -geometry's position of the window's top-left corner; none: the window
-	// manager's choice.
-	std::optional<BPoint> position;
+	// -geometry's position of the window, in window pixels; none: the window
+	// manager's choice. A full-screen window ignores it.
+	std::optional<X11Position> position;
 	// -visual: default, best, a class name or a visual id; empty: default.
 	std::string visual;
 	// What shows where nothing was put yet, as a B_RGB32 word.

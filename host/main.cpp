@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -29,29 +30,64 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 
+// One line on a stream, its control bytes escaped: the text may hold an
+// option's value, a path or an environment variable.
+void
+print_line(std::FILE* stream, const std::string& text)
+{
+	std::fprintf(stream, "zidozizivaz: %s\n", host::escape_control_bytes(text).c_str());
+}
+
+
 int
 fail(const std::string& error)
 {
-	std::fprintf(stderr, "zidozizivaz: %s\n", error.c_str());
+	print_line(stderr, error);
 	return kExitFailure;
+}
+
+
+// -display and -xrm, for every window on the display.
+host::X11DisplayOptions
+x11_display_options(const host::Options& options)
+{
+	host::X11DisplayOptions display;
+	display.name = options.display.value_or("");
+	display.resources = options.xrm;
+	return display;
 }
 
 
 // Where an X11 run draws: -window-id, else -root (the window in
 // XSCREENSAVER_WINDOW, else the root window), else --fullscreen, else an own
-// window of --size (the display's default size).
+// window of -geometry's size, else --size, else the display's default size.
+// Only an own window takes -geometry, -visual and -install, as in
+// XScreenSaver's hacks.
 host::X11Placement
 x11_placement(const host::Options& options)
 {
 	host::X11Placement placement;
+	placement.display = x11_display_options(options);
 	if (options.windowId) {
 		placement.kind = host::X11Placement::kWindowId;
 		placement.windowId = *options.windowId;
-	} else if (options.root)
+		return placement;
+	}
+	if (options.root) {
 		placement.kind = host::X11Placement::kRoot;
-	else if (options.fullscreen)
+		return placement;
+	}
+	if (options.fullscreen)
 		placement.kind = host::X11Placement::kFullscreen;
-	placement.size = options.size;
+	placement.display.installColormap = options.install;
+	placement.visual = options.visual.value_or("");
+	const host::Geometry geometry = options.geometry.value_or(host::Geometry());
+	placement.size = geometry.size ? geometry.size : options.size;
+	if (geometry.x) {
+		// The geometry's -X is a distance from the right edge.
+		placement.position = host::X11Position{std::abs(*geometry.x),
+			std::abs(geometry.y.value_or(0)), geometry.xFromRight, geometry.yFromBottom};
+	}
 	return placement;
 }
 
@@ -62,7 +98,38 @@ open_target(const host::Options& options, std::string& error)
 	if (options.Headless()) {
 		return host::HeadlessTarget::Open(options.FrameSizeOrDefault(), options.outputDir, error);
 	}
+	if (options.pair)
+		print_line(stderr, "-pair: one window is shown, since the saver runs once per process");
 	return host::X11Output::Open(x11_placement(options), error);
+}
+
+
+// The settings for the saver: the settings file's (see
+// reads_settings_file), and -detail over them. `settingsPath` is the file
+// that the settings panel saves into, empty when there is none (`error` says
+// why).
+BMessage
+run_settings(const host::Options& options, std::string& settingsPath, std::string& error)
+{
+	BMessage settings;
+	if (host::reads_settings_file(options, std::getenv("XSCREENSAVER_WINDOW") != nullptr)) {
+		settingsPath = options.settings ? *options.settings : host::default_settings_path(error);
+		if (settingsPath.empty()) {
+			// The settings window says it itself, as its failure.
+			if (!options.config)
+				print_line(stderr, error);
+		} else {
+			std::string warning;
+			settings = host::SettingsStore(settingsPath).Load(warning);
+			if (!warning.empty())
+				print_line(stderr, warning);
+		}
+	}
+	if (options.detail) {
+		settings.RemoveName("detail");
+		settings.AddInt8("detail", int8(*options.detail));
+	}
+	return settings;
 }
 
 
@@ -81,7 +148,8 @@ run_config(const host::Options& options, const host::ModuleImage& image, BMessag
 		return fail(error);
 	const bool done = options.screenshot
 		? host::write_config_screenshot(*saver, *options.screenshot, error)
-		: host::run_config_window(*saver, host::SettingsStore(settingsPath), stopFd, error);
+		: host::run_config_window(
+			*saver, host::SettingsStore(settingsPath), stopFd, error, x11_display_options(options));
 	return done ? 0 : fail(error);
 }
 
@@ -98,7 +166,7 @@ run_host(int argc, char** argv)
 	std::string error;
 	if (!host::parse_command_line(
 			std::span<const char* const>(argv + 1, size_t(argc - 1)), options, error)) {
-		std::fprintf(stderr, "zidozizivaz: %s\n", error.c_str());
+		print_line(stderr, error);
 		return kExitUsage;
 	}
 	if (options.help || options.version) {
@@ -110,23 +178,8 @@ run_host(int argc, char** argv)
 	}
 	const host::StopSignal stop;
 
-	const std::string settingsPath
-		= options.settings ? *options.settings : host::default_settings_path(error);
-	BMessage settings;
-	if (settingsPath.empty()) {
-		// The settings window says it itself, as its failure.
-		if (!options.config)
-			std::fprintf(stderr, "zidozizivaz: %s\n", error.c_str());
-	} else {
-		std::string warning;
-		settings = host::SettingsStore(settingsPath).Load(warning);
-		if (!warning.empty())
-			std::fprintf(stderr, "zidozizivaz: %s\n", warning.c_str());
-	}
-	if (options.detail) {
-		settings.RemoveName("detail");
-		settings.AddInt8("detail", int8(*options.detail));
-	}
+	std::string settingsPath;
+	BMessage settings = run_settings(options, settingsPath, error);
 
 	const std::string modulePath
 		= options.module ? *options.module : host::default_module_path(error);
@@ -160,6 +213,12 @@ run_host(int argc, char** argv)
 
 	if (host::exit_status(status) != 0)
 		return fail(error);
+	if (options.outputDir) {
+		const auto& output = static_cast<const host::HeadlessTarget&>(*target);
+		if (const std::string left = output.LeftOverText(); !left.empty())
+			print_line(stderr, left);
+		print_line(stdout, output.WrittenText());
+	}
 	return 0;
 }
 

@@ -27,6 +27,15 @@ TEST(HostProgramOptions, BadOptionGivesOneLineAndStatusTwo)
 }
 
 
+TEST(HostProgramOptions, ControlBytesOfAValueAreEscapedInTheOneLine)
+{
+	const test::ProcessResult result = test::run_host({"-geometry", "64x48\n\x1b[2J"});
+	EXPECT_EQ(result.exitStatus, 2);
+	EXPECT_EQ(
+		result.err, "zidozizivaz: -geometry: '64x48\\x0a\\x1b[2J' is not [WxH][{+-}X[{+-}Y]]\n");
+}
+
+
 TEST(HostProgramOptions, HelpAndVersionGoToStandardOutput)
 {
 	for (const char* option : {"-h", "--help", "-help"}) {
@@ -37,7 +46,8 @@ TEST(HostProgramOptions, HelpAndVersionGoToStandardOutput)
 		for (const char* name :
 			{"--root", "--window-id", "--delay", "--fps", "--frames", "--detail", "--output",
 				"--size", "--headless", "--fullscreen", "--module", "--settings", "--config",
-				"--screenshot", "--version", "--mono", "--install", "--visual"})
+				"--screenshot", "--version", "--mono", "--install", "--visual", "--window",
+				"--noinstall", "--no-fps", "--pair", "--display", "--geometry", "--xrm"})
 			EXPECT_NE(help.out.find(name), std::string::npos) << name;
 	}
 	const test::ProcessResult version = test::run_host({"--version"});

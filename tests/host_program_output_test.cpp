@@ -42,6 +42,9 @@ TEST(HostProgramOutput, WritesEveryFrameAsPng)
 		{"--output", folder.string(), "--size", "300x7", "--frames", "3", "--module", kFakeSaver});
 	ASSERT_EQ(result.exitStatus, 0) << result.err;
 	EXPECT_EQ(result.err, "");
+	EXPECT_TRUE(result.out.ends_with("zidozizivaz: wrote 3 frames to " + folder.string()
+		+ " (frame-0000.png to frame-0002.png)\n"))
+		<< result.out;
 	EXPECT_EQ(test::folder_entries(folder),
 		(std::vector<std::string>{"frame-0000.png", "frame-0001.png", "frame-0002.png"}));
 	for (int frame = 0; frame < 3; frame++) {
@@ -58,6 +61,29 @@ TEST(HostProgramOutput, WritesEveryFrameAsPng)
 				ASSERT_EQ(image.At(x, y), fake_pixel(frame, x, y)) << x << "," << y;
 		}
 	}
+}
+
+
+TEST(HostProgramOutput, OlderFramesLeftInTheFolderAreWarnedAboutOnce)
+{
+	const fs::path folder = test::home_path("again");
+	fs::create_directories(folder);
+	for (const char* name : {"frame-0000.png", "frame-0003.png", "frame-0004.png", "notes.txt"})
+		std::ofstream(folder / name) << "old";
+	const test::ProcessResult result = test::run_host(
+		{"--output", folder.string(), "--size", "4x4", "--frames", "2", "--module", kFakeSaver});
+	ASSERT_EQ(result.exitStatus, 0) << result.err;
+	EXPECT_EQ(result.ErrorLines(),
+		std::vector<std::string>({"zidozizivaz: warning: " + folder.string()
+			+ " still holds 2 older frame-*.png files that this run did not overwrite"}));
+	EXPECT_NE(result.out.find("wrote 2 frames"), std::string::npos) << result.out;
+	EXPECT_EQ(test::read_file(folder / "frame-0003.png"), "old");
+
+	// A run that overwrote them all has nothing to warn about.
+	const test::ProcessResult longer = test::run_host(
+		{"--output", folder.string(), "--size", "4x4", "--frames", "5", "--module", kFakeSaver});
+	ASSERT_EQ(longer.exitStatus, 0) << longer.err;
+	EXPECT_EQ(longer.err, "");
 }
 
 

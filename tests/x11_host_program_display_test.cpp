@@ -1,7 +1,7 @@
 // The host program when its display fails it: a server that turns it away
 // is tried once, and one that goes away (a server of the test's own, killed)
 // ends every kind of run with one line naming the display and status 1, at
-// once and without a core.
+// once and without a core; -display names the display as DISPLAY does.
 #include <gtest/gtest.h>
 
 #include "tests/support/host_process.h"
@@ -102,23 +102,31 @@ TEST(X11HostProgramDisplay, ALostDisplayEndsEveryKindOfRunWithOneLineAndStatusOn
 	{
 		const char* name;
 		Kind kind;
+		// By -display, over a DISPLAY that names no server; else by DISPLAY.
+		bool byOption;
 	} cases[] = {
-		{"own window", kOwnWindow},
-		{"handed-over window", kHandedWindow},
-		{"root window", kRoot},
-		{"settings window", kSettingsWindow},
+		{"own window", kOwnWindow, false},
+		{"handed-over window", kHandedWindow, false},
+		{"root window", kRoot, false},
+		{"settings window", kSettingsWindow, false},
+		{"own window, -display", kOwnWindow, true},
+		{"handed-over window, -display", kHandedWindow, true},
+		{"root window, -display", kRoot, true},
+		{"settings window, -display", kSettingsWindow, true},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
 		X11PrivateServer server;
 		ASSERT_NE(server.Name(), "") << "Xvfb did not start";
 		test::ProcessOptions options;
-		options.environment = {{"DISPLAY", server.Name()}};
+		options.environment = {{"DISPLAY", c.byOption ? ":999" : server.Name()}};
 		options.unset = {"XSCREENSAVER_WINDOW"};
 		// A guard: the host must end at once, not when this runs out.
 		options.timeout = 20s;
 
 		std::vector<std::string> arguments = {test::host_binary(), "--module", kFakeSaver};
+		if (c.byOption)
+			arguments.insert(arguments.end(), {"-display", server.Name()});
 		std::string running = "draw 1 ";
 		if (c.kind == kOwnWindow)
 			arguments.insert(arguments.end(), {"--size", "40x30"});

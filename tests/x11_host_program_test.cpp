@@ -1,15 +1,20 @@
 // The host program on the fixture's Xvfb: where it draws, and how a run in a
 // window ends. The runs use the test savers: the fake one, whose pixel (x, y)
 // of frame f is red f, green x, blue y (each modulo 256), and which prints
-// every hook, and the order saver, which also says when its image goes.
+// every hook, and the order saver, which also says when its image goes; where
+// the settings come from is seen in the real module's frames.
 #include <gtest/gtest.h>
 
 #include "tests/support/host_process.h"
+#include "tests/support/test_files.h"
 #include "tests/support/x11_display_fixture.h"
 #include "tests/support/x11_private_server.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -59,7 +64,63 @@ protected:
 		arguments.insert(arguments.begin(), {test::host_binary(), "--module", kFakeSaver});
 		return arguments;
 	}
+
+	// The real module's first frame in a window of the host's own at 64x48,
+	// read once it is on the screen (the window is black before).
+	std::vector<uint32_t> OwnWindowFrame(
+		std::vector<std::string> arguments, const test::ProcessOptions& options = {})
+	{
+		arguments.insert(arguments.begin(), test::host_binary());
+		arguments.insert(arguments.end(), {"-geometry", "64x48", "-delay", "5000000"});
+		test::Process host(arguments, options);
+		const Window window = fDisplay.FindWindow("ZIDoziziZivaz");
+		std::vector<uint32_t> pixels;
+		// A guard only: the frame comes at once and stays for the 5 s tick.
+		const auto guard = Clock::now() + 30s;
+		while (window != None && Clock::now() < guard) {
+			pixels = fDisplay.Pixels(window, 64, 48);
+			if (std::any_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0; }))
+				break;
+			usleep(10000);
+		}
+		kill(host.Pid(), SIGTERM);
+		const test::ProcessResult result = host.Wait();
+		EXPECT_EQ(result.err, "");
+		return pixels;
+	}
+
+	// The real module's first frame in a 64x48 window that the host is
+	// handed, by -root and XSCREENSAVER_WINDOW or by -window-id.
+	std::vector<uint32_t> HandedWindowFrame(std::vector<std::string> arguments)
+	{
+		const Window window = fDisplay.CreateWindow(64, 48);
+		test::ProcessOptions options;
+		options.environment = {{"XSCREENSAVER_WINDOW", x11_window_id(window)}};
+		for (std::string& argument : arguments) {
+			if (argument == "WINDOW")
+				argument = x11_window_id(window);
+		}
+		arguments.insert(arguments.begin(), test::host_binary());
+		arguments.insert(arguments.end(), {"--frames", "1", "-delay", "0"});
+		const test::ProcessResult result = test::run_process(arguments, options);
+		EXPECT_EQ(result.exitStatus, 0) << result.err;
+		EXPECT_EQ(result.err, "");
+		std::vector<uint32_t> pixels = fDisplay.Pixels(window, 64, 48);
+		fDisplay.Destroy(window);
+		return pixels;
+	}
 };
+
+
+// The settings file at its default place, under the test's XDG_CONFIG_HOME.
+void
+save_default_settings(const std::string& text)
+{
+	const std::filesystem::path file
+		= std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "zidozizivaz" / "settings";
+	std::filesystem::create_directories(file.parent_path());
+	std::ofstream(file) << text;
+}
 
 
 TEST_F(X11HostProgram, DrawsIntoTheGivenWindowStartsOverWhenItIsResizedAndEndsWhenItGoes)
@@ -130,6 +191,36 @@ TEST_F(X11HostProgram, WindowIdWinsOverRootAndXScreenSaverWindowIsTheRoot)
 		EXPECT_TRUE(is_fake_frame(fDisplay.Pixels(c.window, c.width, c.height), c.width, c.height))
 			<< c.arguments[0];
 	}
+}
+
+
+TEST_F(X11HostProgram, UnderXScreenSaverASavedDetailIsNotReadAndTheDefaultIsFive)
+{
+	// Drawn with the detail given, and nothing saved.
+	const std::vector<uint32_t> five = HandedWindowFrame({"-root", "-detail", "5"});
+	const std::vector<uint32_t> eight = OwnWindowFrame({"-detail", "8"});
+	ASSERT_NE(five, HandedWindowFrame({"-root", "-detail", "8"}));
+	ASSERT_NE(eight, OwnWindowFrame({"-detail", "5"}));
+
+	save_default_settings("int8 detail 8\n");
+	EXPECT_EQ(HandedWindowFrame({"-root"}), five);
+	EXPECT_EQ(HandedWindowFrame({"--window-id", "WINDOW"}), five);
+	EXPECT_EQ(OwnWindowFrame({}), eight);
+	EXPECT_EQ(OwnWindowFrame({"-window"}), eight);
+
+	// Started by XScreenSaver without -root, the host draws in its own
+	// window, as XScreenSaver's hacks do, and XScreenSaver's settings hold.
+	const Window handed = fDisplay.CreateWindow(20, 10);
+	test::ProcessOptions options;
+	options.environment = {{"XSCREENSAVER_WINDOW", x11_window_id(handed)}};
+	const std::vector<uint32_t> started = OwnWindowFrame({}, options);
+	EXPECT_EQ(started, OwnWindowFrame({"-detail", "5"}));
+	EXPECT_EQ(fDisplay.Pixels(handed, 20, 10), std::vector<uint32_t>(200, 0));
+
+	// A settings file named on the command line is read there too.
+	const std::filesystem::path named = test::home_path("named-settings");
+	std::ofstream(named) << "int8 detail 8\n";
+	EXPECT_EQ(OwnWindowFrame({"--settings", named.string()}, options), eight);
 }
 
 
@@ -212,6 +303,55 @@ TEST_F(X11HostProgram, OwnWindowEndsOnEscapeQAndItsCloseBox)
 		EXPECT_NE(result.out.find("stop\ndestroyed\n"), std::string::npos) << result.out;
 	}
 }
+
+TEST_F(X11HostProgram, OwnWindowTakesGeometryDisplayAndPair)
+{
+	Display* x = fDisplay.Get();
+	const int screenWidth = DisplayWidth(x, DefaultScreen(x));
+	const int screenHeight = DisplayHeight(x, DefaultScreen(x));
+	const struct
+	{
+		const char* geometry;
+		int x;
+		int y;
+		int gravity;
+	} cases[] = {
+		{"40x30+5+6", 5, 6, NorthWestGravity},
+		{"40x30-7+6", screenWidth - 40 - 7, 6, NorthEastGravity},
+		{"40x30+5-9", 5, screenHeight - 30 - 9, SouthWestGravity},
+		{"40x30-0-0", screenWidth - 40, screenHeight - 30, SouthEastGravity},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.geometry);
+		// -display wins over DISPLAY.
+		test::ProcessOptions options;
+		options.environment = {{"DISPLAY", ":999"}};
+		test::Process host(
+			Host({"-geometry", c.geometry, "-display", fDisplay.Name(), "-pair"}), options);
+		ASSERT_TRUE(host.WaitForOutput("draw 1 40x30\n")) << host.Wait().err;
+		const Window window = fDisplay.FindWindow("ZIDoziziZivaz");
+		ASSERT_NE(window, Window(None));
+		XWindowAttributes attributes;
+		ASSERT_TRUE(XGetWindowAttributes(x, window, &attributes));
+		EXPECT_EQ(attributes.x, c.x);
+		EXPECT_EQ(attributes.y, c.y);
+		// What a window manager reads to honour the place and size.
+		XSizeHints hints = {};
+		long supplied = 0;
+		ASSERT_TRUE(XGetWMNormalHints(x, window, &hints, &supplied));
+		EXPECT_EQ(
+			hints.flags & (USPosition | USSize | PWinGravity), USPosition | USSize | PWinGravity);
+		EXPECT_EQ(hints.win_gravity, c.gravity);
+
+		fDisplay.SendDeleteWindow(window);
+		const test::ProcessResult result = host.Wait();
+		EXPECT_EQ(result.exitStatus, 0) << result.err;
+		EXPECT_EQ(result.ErrorLines(),
+			std::vector<std::string>({"zidozizivaz: -pair: one window is shown, since the saver "
+									  "runs once per process"}));
+	}
+}
+
 
 // The System V shared memory segments that a process created, as
 // /proc/sysvipc/shm lists them: id and mode (octal, with SHM_DEST 01000 once
