@@ -101,13 +101,11 @@ read_geometry(std::string_view value, Geometry& geometry, std::string& error)
 		rest.remove_prefix(1);
 	Geometry result;
 	if (std::string_view width; take_digits(rest, width)) {
+		const bool cross = rest.starts_with('x') || rest.starts_with('X');
+		if (cross)
+			rest.remove_prefix(1);
 		std::string_view height;
-		if (rest.empty() || (rest[0] != 'x' && rest[0] != 'X')) {
-			error = bad;
-			return false;
-		}
-		rest.remove_prefix(1);
-		if (!take_digits(rest, height)) {
+		if (!cross || !take_digits(rest, height)) {
 			error = bad;
 			return false;
 		}
