@@ -214,6 +214,7 @@ run_host(int argc, char** argv)
 	if (host::exit_status(status) != 0)
 		return fail(error);
 	if (options.outputDir) {
+		// open_target made a HeadlessTarget for --output.
 		const auto& output = static_cast<const host::HeadlessTarget&>(*target);
 		if (const std::string left = output.LeftOverText(); !left.empty())
 			print_line(stderr, left);
