@@ -136,16 +136,16 @@ private:
 
 bool
 run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, std::string& error,
-	const X11DisplayOptions& display)
+	const X11DisplayOptions& displayOptions)
 {
-	DisplayPointer display = open_display("", error);
+	DisplayPointer display = open_display(displayOptions.name, error);
 	if (display == nullptr)
 		return false;
 	// Twice the size on a display of twice the usual DPI, drawn at that
 	// size rather than enlarged.
-	const int32 scale = config_window_scale(display_dpi(display.get(), {}));
+	const int32 scale = config_window_scale(display_dpi(display.get(), displayOptions.resources));
 	X11WindowOptions options;
-	options.display = display;
+	options.display = displayOptions;
 	options.title = kConfigWindowTitle;
 	options.width = kConfigWindowWidth * scale;
 	options.height = kConfigWindowHeight * scale;
