@@ -1,8 +1,11 @@
-# Wraps the CMake presets. `make test` is what CI runs.
+# Wraps the CMake presets. `make test` is what CI runs. `make build` is the
+# debuggable build (build/, RelWithDebInfo); `make run`, `make package` and an
+# install use the optimised one (build-release/, Release).
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build build-asan test test-asan run bench fuzz check-valgrind clean
+.PHONY: all deps build build-asan build-release test test-asan run package bench fuzz \
+	check-valgrind clean
 
 all: build
 
@@ -17,14 +20,22 @@ build-asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 
+build-release: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
 test: build
 	ctest --preset default -j $(JOBS)
 
 test-asan: build-asan
 	ctest --preset asan -j $(JOBS)
 
-run: build
+run: build-release
 	@scripts/run
+
+# build-release/zidozizivaz_VERSION_ARCH.deb, stripped, installing under /usr.
+package: build-release
+	cmake --build --preset release --target package
 
 bench: deps
 	cmake --preset release >/dev/null
