@@ -57,11 +57,13 @@ public:
 	float StringWidth(const char* text) const;
 	void GetHeight(font_height* height) const;
 
-	bool operator==(const BFont& other) const = default;
+	// The same family, style and size.
+	bool operator==(const BFont& other) const;
 
 private:
 	friend class BPrivate::FontAccess;
 
+	// Empty: the system face's.
 	std::string fFamily;
 	std::string fStyle;
 	float fSize;

@@ -40,14 +40,17 @@ struct SystemFace
 {
 	const char* family;
 	const char* plainStyle;
-	const char* boldStyle;
 };
 
 constexpr SystemFace kSystemFaces[] = {
-	{"Nimbus Sans", "Regular", "Bold"},
-	{"Liberation Sans", "Regular", "Bold"},
-	{"DejaVu Sans", "Book", "Bold"},
+	{"Nimbus Sans", "Regular"},
+	{"Liberation Sans", "Regular"},
+	{"DejaVu Sans", "Book"},
 };
+// The bold style's name in every one of them.
+constexpr const char* kBoldStyle = "Bold";
+
+const SystemFace& system_face();
 
 } // namespace
 
@@ -56,8 +59,17 @@ constexpr SystemFace kSystemFaces[] = {
 class BPrivate::FontAccess
 {
 public:
-	static const char* Family(const BFont& font) { return font.fFamily.c_str(); }
-	static const char* Style(const BFont& font) { return font.fStyle.c_str(); }
+	// An empty name is the system face's, looked up on first use rather
+	// than when the library loads, so that a run without text never asks
+	// fontconfig.
+	static const char* Family(const BFont& font)
+	{
+		return font.fFamily.empty() ? system_face().family : font.fFamily.c_str();
+	}
+	static const char* Style(const BFont& font)
+	{
+		return font.fStyle.empty() ? system_face().plainStyle : font.fStyle.c_str();
+	}
 };
 
 
@@ -188,8 +200,8 @@ FT_Face
 FontEngine::Fallback(const BFont& font)
 {
 	const SystemFace& fallback = std::end(kSystemFaces)[-1];
-	FontFile& file = _FileFor(
-		fallback.family, font.Face() == B_BOLD_FACE ? fallback.boldStyle : fallback.plainStyle);
+	FontFile& file
+		= _FileFor(fallback.family, font.Face() == B_BOLD_FACE ? kBoldStyle : fallback.plainStyle);
 	FontFile& own = _FileFor(BPrivate::FontAccess::Family(font), BPrivate::FontAccess::Style(font));
 	if (file.path == own.path && file.index == own.index)
 		return nullptr;
@@ -375,7 +387,7 @@ BPrivate::font_family_installed(const char* family)
 }
 
 
-BFont::BFont() : fFamily(system_face().family), fStyle(system_face().plainStyle), fSize(kPlainSize)
+BFont::BFont() : fSize(kPlainSize)
 {
 }
 
@@ -393,7 +405,7 @@ font_name(const char* name, int32 longest)
 // Copies a name into one of the platform's name arrays, cut to fit.
 template <size_t N>
 void
-copy_font_name(const std::string& name, char (&into)[N])
+copy_font_name(std::string_view name, char (&into)[N])
 {
 	const size_t length = std::min(name.size(), N - 1);
 	std::memcpy(into, name.data(), length);
@@ -418,9 +430,19 @@ void
 BFont::GetFamilyAndStyle(font_family* family, font_style* style) const
 {
 	if (family != nullptr)
-		copy_font_name(fFamily, *family);
+		copy_font_name(BPrivate::FontAccess::Family(*this), *family);
 	if (style != nullptr)
-		copy_font_name(fStyle, *style);
+		copy_font_name(BPrivate::FontAccess::Style(*this), *style);
+}
+
+
+bool
+BFont::operator==(const BFont& other) const
+{
+	using BPrivate::FontAccess;
+	return std::string_view(FontAccess::Family(*this)) == FontAccess::Family(other)
+		&& std::string_view(FontAccess::Style(*this)) == FontAccess::Style(other)
+		&& fSize == other.fSize;
 }
 
 
@@ -449,7 +471,7 @@ BFont::GetHeight(font_height* height) const
 static const BFont kPlainFont;
 static const BFont kBoldFont = [] {
 	BFont font;
-	font.SetFamilyAndStyle(nullptr, system_face().boldStyle);
+	font.SetFamilyAndStyle(nullptr, kBoldStyle);
 	font.SetSize(kBoldSize);
 	return font;
 }();
