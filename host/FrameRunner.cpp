@@ -162,19 +162,24 @@ run_saver(BScreenSaver& saver, FrameTarget& target, const RunOptions& options, s
 	RunStatus result = RunStatus::kFinished;
 	FrameTicker ticker(saver, view, start, options.fps ? &meter : nullptr);
 	int64 drawn = 0;
+	bool hidden = false;
 	while (!options.frames || drawn < *options.frames) {
-		if (target.Width() != width || target.Height() != height) {
-			width = target.Width();
-			height = target.Height();
-			view.ResizeTo(float(width - 1), float(height - 1));
-		}
-		if (ticker.Tick()) {
-			drawn++;
-			if (options.frames && drawn == *options.frames)
-				break;
+		if (!hidden) {
+			if (target.Width() != width || target.Height() != height) {
+				width = target.Width();
+				height = target.Height();
+				view.ResizeTo(float(width - 1), float(height - 1));
+			}
+			if (ticker.Tick()) {
+				drawn++;
+				if (options.frames && drawn == *options.frames)
+					break;
+			}
 		}
 
-		const WaitResult waited = target.WaitForTick(ticker.Deadline(), options.stopFd, error);
+		// No ticks while nobody sees the target: it blocks until it is shown.
+		const WaitResult waited = target.WaitForTick(
+			hidden ? Clock::time_point::max() : ticker.Deadline(), options.stopFd, error);
 		if (waited == WaitResult::kQuit) {
 			result = RunStatus::kQuit;
 			break;
@@ -183,6 +188,9 @@ run_saver(BScreenSaver& saver, FrameTarget& target, const RunOptions& options, s
 			result = RunStatus::kError;
 			break;
 		}
+		hidden = waited == WaitResult::kHidden;
+		if (waited == WaitResult::kDrawNow)
+			ticker.DueNow();
 	}
 	if (result == RunStatus::kFinished && !target.FinishRun(error))
 		result = RunStatus::kError;

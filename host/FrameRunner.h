@@ -71,6 +71,9 @@ public:
 	// the rest between two loops; then the deadline moves on one tick. True
 	// when Draw was called.
 	bool Tick();
+	// The next tick is due now, for a change that must be seen at once; the
+	// ticks go on from there.
+	void DueNow() { fDeadline = Clock::now(); }
 
 private:
 	BScreenSaver& fSaver;
@@ -91,8 +94,10 @@ bool saver_is_set_up(BScreenSaver& saver, std::string& error);
 //   InitCheck (stop unless B_OK); SetTickSize(delay) when given;
 //   StartSaver(view, false) (stop unless B_OK); then the ticks of a
 //   FrameTicker, the view resized to the target's size before each, with a
-//   wait for the target's next tick after each. At the end StopSaver (only
-//   after a successful StartSaver).
+//   wait for the target's next tick after each; a tick at once when the
+//   target asks for it (kDrawNow), and none while it is hidden, so that the
+//   run goes on where it was when it is shown again. At the end StopSaver
+//   (only after a successful StartSaver).
 //
 // The saver is not deleted here: its owner deletes it before the image is
 // unloaded. On any status but kFinished and kQuit, `error` holds one line.

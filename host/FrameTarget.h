@@ -29,6 +29,15 @@ enum class WaitResult {
 	// arrived meanwhile shows in Width() and Height(); the runner compares
 	// them before every frame and starts again at frame 0 when they differ.
 	kTick,
+	// Draw the next frame now, without waiting for the deadline, and tick
+	// on from it: the size changed (the runner starts again at frame 0), or
+	// the target can be seen again after kHidden.
+	kDrawNow,
+	// Nobody can see the target (it is unmapped, iconified or covered):
+	// nothing is drawn until it can be seen again. The runner waits again
+	// with no deadline (Clock::time_point::max()), and the target blocks
+	// then until it is shown (kDrawNow) or the run ends.
+	kHidden,
 	// The run ends as asked, exit status 0: the window was closed, Escape or
 	// q was pressed, the target window was destroyed, or the stop descriptor
 	// became readable (SIGINT, SIGTERM).
@@ -46,7 +55,8 @@ enum class WaitResult {
 //      with a view of the new size;
 //   2. calls the saver's Draw; each DrawBitmap of the host's view arrives as
 //      one Present (the saver hands over a finished frame in one piece);
-//   3. calls WaitForTick with the next tick's deadline.
+//   3. calls WaitForTick with the next tick's deadline, or with none while
+//      the target is hidden.
 //
 // All calls come from the one thread that runs the saver.
 class FrameTarget
@@ -72,7 +82,7 @@ public:
 	virtual void Present(const BBitmap& bitmap, BPoint where) = 0;
 
 	// Waits until `deadline` (on Clock) while handling the target's events,
-	// and returns early only for kQuit or kError.
+	// and returns early for everything but kTick.
 	//
 	// `stopFd` is a descriptor that becomes readable when the run is asked to
 	// stop (SIGINT or SIGTERM, see StopSignal.h), or -1 for none. A target

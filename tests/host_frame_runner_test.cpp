@@ -98,6 +98,7 @@ public:
 	host::WaitResult WaitForTick(host::Clock::time_point deadline, int, std::string& error) override
 	{
 		deadlines.push_back(deadline);
+		presentedAtWait.push_back(presented.size());
 		ticks++;
 		if (onTick)
 			onTick(*this, ticks);
@@ -107,7 +108,7 @@ public:
 			error = "the display went away";
 			return host::WaitResult::kError;
 		}
-		return host::WaitResult::kTick;
+		return size_t(ticks) <= script.size() ? script[size_t(ticks - 1)] : host::WaitResult::kTick;
 	}
 
 	bool FinishRun(std::string& error) override
@@ -126,8 +127,12 @@ public:
 	// What FinishRun reports: a failure of the last frame's output.
 	std::string finishFailure;
 	std::function<void(ScriptedTarget&, int)> onTick;
+	// What the waits return, from the first; kTick after the last.
+	std::vector<host::WaitResult> script;
 	std::vector<host::FrameSize> presented;
 	std::vector<host::Clock::time_point> deadlines;
+	// How many frames had been presented when each wait began.
+	std::vector<size_t> presentedAtWait;
 };
 
 
@@ -329,6 +334,67 @@ TEST(HostFrameRunner, ResizeDuringTheIdleTicksStartsTheLoopAgain)
 	// Frames 0 and 1, one idle tick, then the resize: frame 0 at once.
 	EXPECT_EQ(saver.frames, (std::vector<int32>{0, 1, 0, 1}));
 	EXPECT_EQ(target.ticks, 4);
+}
+
+
+TEST(HostFrameRunner, AHiddenTargetGetsNoFramesAndOneAtOnceWhenShown)
+{
+	// Ticks far longer than the test runs: a frame before its deadline was
+	// drawn at once.
+	std::vector<std::string> log;
+	RecordingSaver saver(log);
+	ScriptedTarget target;
+	host::RunOptions options = frames(5);
+	options.delay = 1000000000;
+	// Two ticks, then hidden for many waits (each one an event that left it
+	// hidden), then shown.
+	using host::WaitResult;
+	target.script = {WaitResult::kTick, WaitResult::kTick};
+	target.script.insert(target.script.end(), 20, WaitResult::kHidden);
+	target.script.push_back(WaitResult::kDrawNow);
+	std::string error;
+	EXPECT_EQ(host::run_saver(saver, target, options, error), host::RunStatus::kFinished);
+
+	// The run goes on where it was: hidden time has no frame numbers.
+	EXPECT_EQ(saver.frames, (std::vector<int32>{0, 1, 2, 3, 4}));
+	ASSERT_EQ(target.ticks, 24);
+	const auto& d = target.deadlines;
+	for (int wait = 3; wait < 23; wait++) {
+		// No frame and no deadline while hidden: the target blocks.
+		EXPECT_EQ(target.presentedAtWait[size_t(wait)], 3u) << wait;
+		EXPECT_EQ(d[size_t(wait)], host::Clock::time_point::max()) << wait;
+	}
+	// Shown: frame 3 at once, and the ticks go on from it, not from the
+	// deadline before the target was hidden.
+	EXPECT_EQ(target.presentedAtWait[23], 4u);
+	EXPECT_LT(d[23], d[2]);
+	EXPECT_GT(d[23], host::Clock::now() + 900s);
+}
+
+
+TEST(HostFrameRunner, ANewSizeIsDrawnAtOnceWithALongDelay)
+{
+	std::vector<std::string> log;
+	RecordingSaver saver(log);
+	ScriptedTarget target;
+	host::RunOptions options = frames(4);
+	options.delay = 1000000000;
+	target.onTick = [](ScriptedTarget& t, int tick) {
+		if (tick == 2)
+			t.width = 100;
+	};
+	target.script = {host::WaitResult::kTick, host::WaitResult::kDrawNow};
+	std::string error;
+	host::run_saver(saver, target, options, error);
+	EXPECT_EQ(log,
+		(std::vector<std::string>{"init", "start 64x48 tick 1000000000", "draw 0 64x48",
+			"draw 1 64x48", "draw 0 100x48", "draw 1 100x48", "stop"}));
+	// Frame 0 of the new size came before the deadline that the wait was
+	// given, and the next tick is one tick after it.
+	const auto& d = target.deadlines;
+	ASSERT_EQ(d.size(), 3u);
+	EXPECT_LT(d[2], d[1]);
+	EXPECT_GE(d[2] - d[0], host::Clock::duration::zero());
 }
 
 
