@@ -16,7 +16,10 @@ using BPrivate::BitmapPrivate;
 
 namespace host {
 
-X11Output::X11Output(std::unique_ptr<X11Window> window) : fWindow(std::move(window))
+X11Output::X11Output(std::unique_ptr<X11Window> window) :
+	fWindow(std::move(window)),
+	fWidth(fWindow->Width()),
+	fHeight(fWindow->Height())
 {
 	fWindow->SetListener(this);
 }
@@ -91,14 +94,29 @@ X11Output::Present(const BBitmap& bitmap, BPoint where)
 WaitResult
 X11Output::WaitForTick(Clock::time_point deadline, int stopFd, std::string& error)
 {
-	switch (fWindow->Wait(deadline, stopFd)) {
-		case X11Window::kOpen:
+	for (;;) {
+		switch (fWindow->Wait(deadline, stopFd)) {
+			case X11Window::kOpen:
+				break;
+			case X11Window::kFailed:
+				error = fWindow->Failure();
+				return WaitResult::kError;
+			default:
+				return WaitResult::kQuit;
+		}
+		if (!fWindow->Shown()) {
+			fHidden = true;
+			return WaitResult::kHidden;
+		}
+		if (fHidden || fWindow->Width() != fWidth || fWindow->Height() != fHeight) {
+			fHidden = false;
+			fWidth = fWindow->Width();
+			fHeight = fWindow->Height();
+			return WaitResult::kDrawNow;
+		}
+		// Woken by a change that came to nothing: the deadline still holds.
+		if (Clock::now() >= deadline)
 			return WaitResult::kTick;
-		case X11Window::kFailed:
-			error = fWindow->Failure();
-			return WaitResult::kError;
-		default:
-			return WaitResult::kQuit;
 	}
 }
 

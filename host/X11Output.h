@@ -69,7 +69,10 @@ public:
 	// drawn once the run is over; a failure shows in the next WaitForTick.
 	void Present(const BBitmap& bitmap, BPoint where) override;
 	// Handles the events until the deadline, or until one of them (or the
-	// stop descriptor) ends the run.
+	// stop descriptor) ends the run. Returns at once with kHidden when the
+	// window cannot be seen (X11Window::Shown), and with kDrawNow for a new
+	// size or when it is seen again after kHidden; a window unmapped and
+	// mapped again within one wait only shows its last picture again.
 	WaitResult WaitForTick(Clock::time_point deadline, int stopFd, std::string& error) override;
 	// Waits until the server has handled the last frame's requests, so that
 	// an error in them is not lost with the run's end.
@@ -87,6 +90,11 @@ private:
 
 	std::unique_ptr<X11Window> fWindow;
 	bool fHasIcon = false;
+	// What the last wait left the runner with: the size it draws, and
+	// whether it was told that the window is hidden.
+	int fWidth;
+	int fHeight;
+	bool fHidden = false;
 };
 
 } // namespace host

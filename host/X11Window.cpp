@@ -21,7 +21,8 @@ namespace host {
 
 namespace {
 
-constexpr long kOwnEvents = KeyPressMask | StructureNotifyMask | ExposureMask;
+constexpr long kOwnEvents
+	= KeyPressMask | StructureNotifyMask | ExposureMask | VisibilityChangeMask;
 constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | ButtonMotionMask;
 // Another client may hold the button and key events of a window the host was
 // handed: ask only for what every client may have.
@@ -103,6 +104,9 @@ X11Window::Adopt(
 	X11PixelFormat format;
 	{
 		XErrorTrap trap(x);
+		// The events before the state, so that a map in between is not
+		// missed.
+		XSelectInput(x, window->fWindow, kForeignEvents);
 		if (!XGetWindowAttributes(x, window->fWindow, &attributes) || trap.Failed()) {
 			error = "no window " + window_text(window->fWindow) + " on display " + DisplayString(x);
 			return nullptr;
@@ -117,10 +121,12 @@ X11Window::Adopt(
 	}
 	window->fWidth = attributes.width;
 	window->fHeight = attributes.height;
+	// Mapped under an unmapped parent (IsUnviewable) counts as mapped: no
+	// event of this window would tell when the parent is mapped again.
+	window->fMapped = attributes.map_state != IsUnmapped;
 	// From here on, the window's end (an error about it or its
 	// DestroyNotify) ends the run.
 	window->fWatch.Watch(window->fWindow);
-	XSelectInput(x, window->fWindow, kForeignEvents);
 	window->fImage = std::make_unique<X11Image>(x, window->fWindow, attributes.visual,
 		attributes.depth, format, displayOptions.sharedMemory);
 	XFlush(x);
@@ -482,6 +488,17 @@ X11Window::_Lost()
 }
 
 
+void
+X11Window::_SetShown(bool mapped, bool obscured)
+{
+	const bool shown = Shown();
+	fMapped = mapped;
+	fObscured = obscured;
+	if (Shown() != shown)
+		fWoken = true;
+}
+
+
 BPoint
 X11Window::_Position(int x, int y) const
 {
@@ -505,9 +522,26 @@ X11Window::_Handle(XEvent& event)
 			break;
 		case ConfigureNotify:
 			if (event.xconfigure.window == fWindow) {
-				fWidth = std::max(event.xconfigure.width / fScale, 1);
-				fHeight = std::max(event.xconfigure.height / fScale, 1);
+				const int width = std::max(event.xconfigure.width / fScale, 1);
+				const int height = std::max(event.xconfigure.height / fScale, 1);
+				// The new size is drawn at once, not at the next deadline.
+				if (width != fWidth || height != fHeight)
+					fWoken = true;
+				fWidth = width;
+				fHeight = height;
 			}
+			break;
+		case MapNotify:
+			if (event.xmap.window == fWindow)
+				_SetShown(true, fObscured);
+			break;
+		case UnmapNotify:
+			if (event.xunmap.window == fWindow)
+				_SetShown(false, fObscured);
+			break;
+		case VisibilityNotify:
+			if (event.xvisibility.window == fWindow)
+				_SetShown(fMapped, event.xvisibility.state == VisibilityFullyObscured);
 			break;
 		case DestroyNotify:
 			if (event.xdestroywindow.window == fWindow)

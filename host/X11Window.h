@@ -140,6 +140,11 @@ public:
 	int Height() const { return fHeight; }
 	// The display's DPI (display_dpi) with the options' -xrm lines.
 	double Dpi() const { return fDpi; }
+	// Whether anyone can see the window: it is mapped and, for a window of
+	// the host's own, not fully covered (VisibilityNotify). A window the
+	// host was handed is taken as seen while it is mapped: only its
+	// structure events are the host's to ask for.
+	bool Shown() const { return fMapped && !fObscured; }
 
 	// Puts the bitmap with its top-left corner at `where`, in drawing
 	// pixels, once the server has read the last one (handling events
@@ -149,8 +154,9 @@ public:
 	bool Present(const BBitmap& bitmap, BPoint where);
 
 	// Handles the window's events until `deadline` (Clock::time_point::max()
-	// for none), and returns kOpen then, or earlier after a Wake(); any other
-	// state as soon as the run has it. `stopFd` (-1 for none) is waited for
+	// for none), and returns kOpen then, or earlier after a Wake(), a change
+	// of size or a change of Shown(); any other state as soon as the run has
+	// it. `stopFd` (-1 for none) is waited for
 	// in the same ppoll as the connection, and never read.
 	State Wait(Clock::time_point deadline, int stopFd);
 	// Waits until the server has handled every request so far, and handles
@@ -187,6 +193,9 @@ private:
 	void _SetProperties(const X11WindowOptions& options);
 	void _HideCursor();
 	bool _AdoptWindow(std::optional<Window> window, std::string& error);
+	// Takes the window's new map or visibility state; a change of Shown()
+	// ends the wait going on.
+	void _SetShown(bool mapped, bool obscured);
 	// Waits for something to read on the connection or the stop descriptor,
 	// at most until the deadline (null: no limit), then handles what came.
 	void _WaitOnce(const Clock::time_point* deadline);
@@ -220,6 +229,8 @@ private:
 	std::string fFailure;
 	bool fRepaint = false;
 	bool fWoken = false;
+	bool fMapped = false;
+	bool fObscured = false;
 };
 
 // A window id as messages write it: 0x and hex digits.

@@ -4,6 +4,7 @@
 // GoogleTest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
+#include "host/FileDescriptor.h"
 #include "host/WindowIcon.h"
 #include "host/X11Output.h"
 #include "tests/support/x11_display_fixture.h"
@@ -18,6 +19,7 @@
 
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 
@@ -95,6 +97,28 @@ private:
 };
 
 
+// A stop descriptor that becomes readable after a while: it ends a wait
+// that blocks, and shows whether it was what ended one.
+class StopTimer
+{
+public:
+	explicit StopTimer(std::chrono::milliseconds after) :
+		fTimer(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC))
+	{
+		itimerspec when = {};
+		when.it_value.tv_sec = time_t(after.count() / 1000);
+		when.it_value.tv_nsec = long(after.count() % 1000 * 1000000);
+		EXPECT_EQ(timerfd_settime(fTimer.Get(), 0, &when, nullptr), 0);
+	}
+
+	int Fd() const { return fTimer.Get(); }
+	bool Fired() const { return host::fd_readable(fTimer.Get()); }
+
+private:
+	host::FileDescriptor fTimer;
+};
+
+
 // The parameter, which only the TEST_P below reads: whether the output may
 // use shared memory.
 class X11Output : public X11DisplayFixture, public testing::WithParamInterface<bool>
@@ -138,8 +162,9 @@ protected:
 		const auto guard = Clock::now() + 30s;
 		while (target.Width() != width || target.Height() != height) {
 			std::string error;
+			const WaitResult result = target.WaitForTick(Clock::now() + 10ms, -1, error);
 			if (Clock::now() > guard
-				|| target.WaitForTick(Clock::now() + 10ms, -1, error) != WaitResult::kTick)
+				|| (result != WaitResult::kTick && result != WaitResult::kDrawNow))
 				return false;
 		}
 		return true;
@@ -259,6 +284,118 @@ TEST_F(X11Output, DrawsAgainWhereTheWindowIsUncovered)
 		pixels = fDisplay.Pixels(window, 32, 24);
 	}
 	EXPECT_EQ(pixels, pattern_pixels(32, 24));
+}
+
+
+TEST_F(X11Output, AnUnmappedWindowGetsNoTicksUntilItIsMappedAgain)
+{
+	// Unmapped as a window manager iconifies a window, or as XScreenSaver
+	// takes its window off the screen; the stop, the close box and the
+	// window's end still end the run then.
+	const struct
+	{
+		const char* name;
+		bool own;
+		bool byStop;
+	} cases[] = {
+		{"own window, stopped", true, true},
+		{"own window, closed", true, false},
+		{"handed window, stopped", false, true},
+		{"handed window, destroyed", false, false},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		std::unique_ptr<host::X11Output> target;
+		std::string error;
+		if (c.own) {
+			X11Placement placement;
+			placement.size = host::FrameSize{40, 30};
+			target = host::X11Output::Open(placement, error);
+		} else
+			target = OpenWindowId(fDisplay.CreateWindow(40, 30));
+		ASSERT_NE(target, nullptr) << error;
+		const Window window = target->TargetWindow();
+		ASSERT_EQ(target->WaitForTick(Clock::now(), -1, error), WaitResult::kTick) << error;
+
+		const auto hide = [&] {
+			XUnmapWindow(fDisplay.Get(), window);
+			XSync(fDisplay.Get(), False);
+			// At once, long before the deadline and the guard.
+			const StopTimer guard(10s);
+			EXPECT_EQ(
+				target->WaitForTick(Clock::now() + 60s, guard.Fd(), error), WaitResult::kHidden);
+			EXPECT_FALSE(guard.Fired());
+		};
+		hide();
+		// A deadline that has passed gives no tick either.
+		EXPECT_EQ(target->WaitForTick(Clock::now(), -1, error), WaitResult::kHidden);
+
+		XMapWindow(fDisplay.Get(), window);
+		XSync(fDisplay.Get(), False);
+		{
+			// Without a deadline, as the runner waits while it is hidden: a
+			// frame at once when it is mapped.
+			const StopTimer guard(10s);
+			EXPECT_EQ(target->WaitForTick(Clock::time_point::max(), guard.Fd(), error),
+				WaitResult::kDrawNow);
+			EXPECT_FALSE(guard.Fired());
+		}
+		EXPECT_EQ(target->WaitForTick(Clock::now(), -1, error), WaitResult::kTick);
+
+		hide();
+		if (!c.byStop) {
+			if (c.own)
+				fDisplay.SendDeleteWindow(window);
+			else
+				fDisplay.Destroy(window);
+		}
+		// Blocked until the stop (or the window's end) comes.
+		const StopTimer stop(c.byStop ? 100ms : 10s);
+		EXPECT_EQ(
+			target->WaitForTick(Clock::time_point::max(), stop.Fd(), error), WaitResult::kQuit);
+		EXPECT_EQ(stop.Fired(), c.byStop);
+		EXPECT_EQ(error, "");
+	}
+}
+
+
+TEST_F(X11Output, AnOwnWindowCoveredWholeGetsNoTicksUntilUncovered)
+{
+	X11Placement placement;
+	placement.size = host::FrameSize{40, 30};
+	std::string error;
+	auto target = host::X11Output::Open(placement, error);
+	ASSERT_NE(target, nullptr) << error;
+	ASSERT_EQ(target->WaitForTick(Clock::now(), -1, error), WaitResult::kTick) << error;
+
+	// At the own window's place (no window manager moves it), and larger.
+	const Window cover = fDisplay.CreateWindow(50, 40);
+	const StopTimer guard(10s);
+	EXPECT_EQ(target->WaitForTick(Clock::now() + 60s, guard.Fd(), error), WaitResult::kHidden);
+	fDisplay.Destroy(cover);
+	EXPECT_EQ(
+		target->WaitForTick(Clock::time_point::max(), guard.Fd(), error), WaitResult::kDrawNow);
+	EXPECT_FALSE(guard.Fired());
+}
+
+
+TEST_F(X11Output, ANewSizeEndsTheWaitAtOnce)
+{
+	const Window window = fDisplay.CreateWindow(40, 30);
+	auto target = OpenWindowId(window);
+	ASSERT_NE(target, nullptr);
+	std::string error;
+	// A move keeps the size: the deadline holds.
+	fDisplay.Move(window, 5, 5);
+	EXPECT_EQ(target->WaitForTick(Clock::now() + 50ms, -1, error), WaitResult::kTick);
+
+	// A long -delay's deadline: the new size is drawn at once all the same.
+	fDisplay.Resize(window, 90, 20);
+	const StopTimer guard(10s);
+	EXPECT_EQ(target->WaitForTick(Clock::now() + 60s, guard.Fd(), error), WaitResult::kDrawNow);
+	EXPECT_FALSE(guard.Fired());
+	EXPECT_EQ(target->Width(), 90);
+	EXPECT_EQ(target->Height(), 20);
 }
 
 
