@@ -156,8 +156,8 @@ public:
 	// Handles the window's events until `deadline` (Clock::time_point::max()
 	// for none), and returns kOpen then, or earlier after a Wake(), a change
 	// of size or a change of Shown(); any other state as soon as the run has
-	// it. `stopFd` (-1 for none) is waited for
-	// in the same ppoll as the connection, and never read.
+	// it. `stopFd` (-1 for none) is waited for in the same ppoll as the
+	// connection, and never read.
 	State Wait(Clock::time_point deadline, int stopFd);
 	// Waits until the server has handled every request so far, and handles
 	// what that brought.
