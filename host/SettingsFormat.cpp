@@ -4,6 +4,7 @@
 
 #include <Utf8Decoder.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -15,6 +16,7 @@ namespace {
 constexpr const char* kTypeNames[] = {"int8", "int32", "bool", "float", "string"};
 constexpr type_code kTypeCodes[]
 	= {B_INT8_TYPE, B_INT32_TYPE, B_BOOL_TYPE, B_FLOAT_TYPE, B_STRING_TYPE};
+constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 
 
 bool
@@ -108,16 +110,17 @@ parse_string(std::string_view text, std::string& value)
 }
 
 
-// One line that is not blank and not a comment; `problem` says what is wrong.
+// One line that is not blank and not a comment, with its field's name in
+// `name`; `problem` says what is wrong.
 bool
-parse_line(std::string_view line, BMessage& into, std::string& problem)
+parse_line(std::string_view line, BMessage& into, std::string& name, std::string& problem)
 {
 	const size_t typeEnd = line.find_first_of(" \t");
 	const std::string_view type = line.substr(0, typeEnd);
 	std::string_view rest
 		= typeEnd == std::string_view::npos ? std::string_view() : trim(line.substr(typeEnd));
 	const size_t nameEnd = rest.find_first_of(" \t");
-	const std::string name(rest.substr(0, nameEnd));
+	name = rest.substr(0, nameEnd);
 	const std::string_view value
 		= nameEnd == std::string_view::npos ? std::string_view() : trim(rest.substr(nameEnd));
 	if (name.empty() || value.empty()) {
@@ -184,33 +187,92 @@ quote(std::string_view text)
 	return quoted + '"';
 }
 
+
+// The lines of one field of the message, one for each value, without line
+// ends.
+bool
+field_lines(
+	const BMessage& message, int32 index, std::vector<std::string>& lines, std::string& error)
+{
+	char* name;
+	type_code type;
+	int32 count;
+	if (message.GetInfo(B_ANY_TYPE, index, &name, &type, &count) != B_OK)
+		return false;
+	if (!valid_name(name)) {
+		error = "the field name '" + std::string(name) + "' cannot be written";
+		return false;
+	}
+	const char* typeName = nullptr;
+	for (size_t t = 0; t < std::size(kTypeCodes); t++) {
+		if (kTypeCodes[t] == type)
+			typeName = kTypeNames[t];
+	}
+	if (typeName == nullptr) {
+		error = "the field '" + std::string(name) + "' has a type that cannot be written";
+		return false;
+	}
+	lines.clear();
+	for (int32 i = 0; i < count; i++) {
+		std::string value;
+		if (type == B_INT8_TYPE) {
+			int8 number = 0;
+			message.FindInt8(name, i, &number);
+			value = std::to_string(number);
+		} else if (type == B_INT32_TYPE) {
+			int32 number = 0;
+			message.FindInt32(name, i, &number);
+			value = std::to_string(number);
+		} else if (type == B_BOOL_TYPE) {
+			bool flag = false;
+			message.FindBool(name, i, &flag);
+			value = flag ? "true" : "false";
+		} else if (type == B_FLOAT_TYPE) {
+			float number = 0;
+			message.FindFloat(name, i, &number);
+			// Nine significant digits identify every float exactly.
+			char digits[32];
+			std::snprintf(digits, sizeof digits, "%.9g", double(number));
+			value = digits;
+		} else {
+			const char* string = "";
+			message.FindString(name, i, &string);
+			if (!is_text(string)) {
+				error = "the string '" + std::string(name) + "' is not UTF-8 text";
+				return false;
+			}
+			value = quote(string);
+		}
+		lines.push_back(std::string(typeName) + " " + name + " " + value);
+	}
+	return true;
+}
+
+
+// The line as format_settings writes its value, to tell a changed value
+// from another spelling of the same one.
+std::string
+canonical_line(std::string_view line)
+{
+	BMessage field;
+	std::string name;
+	std::string problem;
+	std::vector<std::string> lines;
+	if (!parse_line(trim(line), field, name, problem) || !field_lines(field, 0, lines, problem))
+		return {};
+	return lines.front();
+}
+
 } // namespace
 
 
 bool
 parse_settings(std::string_view text, BMessage& into, std::string& error)
 {
-	into.MakeEmpty();
-	if (!is_text(text)) {
-		error = "not a text file";
-		return false;
-	}
-	int lineNumber = 0;
-	while (!text.empty()) {
-		const size_t end = text.find('\n');
-		const std::string_view line = trim(text.substr(0, end));
-		text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-		lineNumber++;
-		if (line.empty() || line[0] == '#')
-			continue;
-		std::string problem;
-		if (!parse_line(line, into, problem)) {
-			into.MakeEmpty();
-			error = "line " + std::to_string(lineNumber) + ": " + problem;
-			return false;
-		}
-	}
-	return true;
+	SettingsDocument document;
+	const bool parsed = document.Parse(text, error);
+	into = parsed ? document.Fields() : BMessage();
+	return parsed;
 }
 
 
@@ -218,59 +280,116 @@ bool
 format_settings(const BMessage& message, std::string& text, std::string& error)
 {
 	text.clear();
-	for (int32 index = 0;; index++) {
-		char* name;
-		type_code type;
-		int32 count;
-		if (message.GetInfo(B_ANY_TYPE, index, &name, &type, &count) != B_OK)
-			break;
-		if (!valid_name(name)) {
-			error = "the field name '" + std::string(name) + "' cannot be written";
+	std::vector<std::string> lines;
+	for (int32 index = 0; index < message.CountNames(B_ANY_TYPE); index++) {
+		if (!field_lines(message, index, lines, error))
 			return false;
-		}
-		const char* typeName = nullptr;
-		for (size_t t = 0; t < std::size(kTypeCodes); t++) {
-			if (kTypeCodes[t] == type)
-				typeName = kTypeNames[t];
-		}
-		if (typeName == nullptr) {
-			error = "the field '" + std::string(name) + "' has a type that cannot be written";
-			return false;
-		}
-		for (int32 i = 0; i < count; i++) {
-			std::string value;
-			if (type == B_INT8_TYPE) {
-				int8 number = 0;
-				message.FindInt8(name, i, &number);
-				value = std::to_string(number);
-			} else if (type == B_INT32_TYPE) {
-				int32 number = 0;
-				message.FindInt32(name, i, &number);
-				value = std::to_string(number);
-			} else if (type == B_BOOL_TYPE) {
-				bool flag = false;
-				message.FindBool(name, i, &flag);
-				value = flag ? "true" : "false";
-			} else if (type == B_FLOAT_TYPE) {
-				float number = 0;
-				message.FindFloat(name, i, &number);
-				// Nine significant digits identify every float exactly.
-				char digits[32];
-				std::snprintf(digits, sizeof digits, "%.9g", double(number));
-				value = digits;
-			} else {
-				const char* string = "";
-				message.FindString(name, i, &string);
-				if (!is_text(string)) {
-					error = "the string '" + std::string(name) + "' is not UTF-8 text";
-					return false;
-				}
-				value = quote(string);
-			}
-			text += std::string(typeName) + " " + name + " " + value + "\n";
-		}
+		for (const std::string& line : lines)
+			text += line + "\n";
 	}
 	return true;
+}
+
+
+bool
+SettingsDocument::Parse(std::string_view text, std::string& error)
+{
+	fLines.clear();
+	fByteOrderMark = text.starts_with(kByteOrderMark);
+	if (fByteOrderMark)
+		text.remove_prefix(kByteOrderMark.size());
+	if (!is_text(text)) {
+		error = "not a text file";
+		return false;
+	}
+	BMessage fields;
+	bool whole = true;
+	for (int lineNumber = 1; !text.empty(); lineNumber++) {
+		const size_t end = text.find('\n');
+		Line line;
+		line.text = text.substr(0, end);
+		line.end = end == std::string_view::npos ? "" : "\n";
+		text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+		if (line.text.ends_with('\r')) {
+			line.text.pop_back();
+			line.end.insert(0, "\r");
+		}
+		const std::string_view content = trim(line.text);
+		std::string problem;
+		if (!content.empty() && content[0] != '#'
+			&& !parse_line(content, fields, line.name, problem)) {
+			if (whole)
+				error = "line " + std::to_string(lineNumber) + ": " + problem;
+			whole = false;
+			continue;
+		}
+		fLines.push_back(std::move(line));
+	}
+	return whole;
+}
+
+
+BMessage
+SettingsDocument::Fields() const
+{
+	BMessage fields;
+	std::string name;
+	std::string problem;
+	for (const Line& line : fLines) {
+		if (!line.name.empty())
+			parse_line(trim(line.text), fields, name, problem);
+	}
+	return fields;
+}
+
+
+bool
+SettingsDocument::Set(const BMessage& fields, std::string& error)
+{
+	std::vector<Line> lines = fLines;
+	std::vector<std::string> values;
+	for (int32 index = 0; index < fields.CountNames(B_ANY_TYPE); index++) {
+		if (!field_lines(fields, index, values, error))
+			return false;
+		char* name;
+		type_code type;
+		fields.GetInfo(B_ANY_TYPE, index, &name, &type);
+		std::vector<size_t> at;
+		for (size_t i = 0; i < lines.size(); i++) {
+			if (lines[i].name == name)
+				at.push_back(i);
+		}
+		for (size_t k = 0; k < std::min(at.size(), values.size()); k++) {
+			if (canonical_line(lines[at[k]].text) != values[k])
+				lines[at[k]].text = values[k];
+		}
+		for (size_t k = at.size(); k-- > values.size();)
+			lines.erase(lines.begin() + ptrdiff_t(at[k]));
+		if (values.size() > at.size()) {
+			size_t position = at.empty() ? lines.size() : at.back() + 1;
+			// New lines end as the line before them does.
+			std::string end = "\n";
+			if (position > 0) {
+				if (lines[position - 1].end.empty())
+					lines[position - 1].end = "\n";
+				end = lines[position - 1].end;
+			}
+			for (size_t k = at.size(); k < values.size(); k++)
+				lines.insert(lines.begin() + ptrdiff_t(position++), Line{values[k], end, name});
+		}
+	}
+	fLines = std::move(lines);
+	return true;
+}
+
+
+std::string
+SettingsDocument::Text() const
+{
+	std::string text(fByteOrderMark ? kByteOrderMark : std::string_view());
+	for (const Line& line : fLines)
+		text += line.text + line.end;
+	return text;
 }
 
 } // namespace host

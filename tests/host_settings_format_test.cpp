@@ -180,3 +180,83 @@ TEST(HostSettingsFormat, RefusesFieldsThatCannotBeLines)
 	std::string error;
 	EXPECT_FALSE(host::format_settings(message, text, error));
 }
+
+
+namespace {
+
+// The document's text after it is given `fields`.
+std::string
+set_in(const std::string& text, const BMessage& fields)
+{
+	host::SettingsDocument document;
+	std::string error;
+	document.Parse(text, error);
+	EXPECT_TRUE(document.Set(fields, error)) << error;
+	return document.Text();
+}
+
+} // namespace
+
+
+TEST(HostSettingsFormat, SettingAFieldChangesOnlyItsLines)
+{
+	BMessage detail7;
+	detail7.AddInt8("detail", 7);
+	BMessage twoDetails;
+	twoDetails.AddInt8("detail", 1);
+	twoDetails.AddInt8("detail", 2);
+	const struct
+	{
+		const char* what;
+		std::string text;
+		const BMessage& fields;
+		std::string expected;
+	} cases[] = {
+		{"in place, among comments and other fields",
+			"# mine\n\n  int8\tdetail 5  \r\nstring other \"x\"\n# end", detail7,
+			"# mine\n\nint8 detail 7\r\nstring other \"x\"\n# end"},
+		{"the same value in another spelling stays", "int8 detail 007 \n", detail7,
+			"int8 detail 007 \n"},
+		{"another type is replaced", "int32 detail 5\n", detail7, "int8 detail 7\n"},
+		{"appended after a last line without an end", "# only a comment", detail7,
+			"# only a comment\nint8 detail 7\n"},
+		{"appended to nothing", "", detail7, "int8 detail 7\n"},
+		{"the byte-order mark stays", "\xef\xbb\xbfint8 detail 5\n# x\n", detail7,
+			"\xef\xbb\xbfint8 detail 7\n# x\n"},
+		{"a further value follows the last, in its line end", "int8 detail 5\r\n# after\r\n",
+			twoDetails, "int8 detail 1\r\nint8 detail 2\r\n# after\r\n"},
+		{"a value left over goes", "int8 detail 1\n#\nint8 detail 2\nint8 detail 3\n", detail7,
+			"int8 detail 7\n#\n"},
+		{"a refused line is left out", "# a\nint8 detail five\nbool on true\n", detail7,
+			"# a\nbool on true\nint8 detail 7\n"},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(set_in(c.text, c.fields), c.expected) << c.what;
+}
+
+
+TEST(HostSettingsFormat, ADocumentKeepsWhatItCannotReadOutAndSaysWhere)
+{
+	host::SettingsDocument document;
+	std::string error;
+	EXPECT_FALSE(document.Parse("# c\nint8 detail x\nint8 detail 3\nbool b maybe\n", error));
+	EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
+	int8 detail = 0;
+	EXPECT_EQ(document.Fields().FindInt8("detail", &detail), B_OK);
+	EXPECT_EQ(detail, 3);
+	EXPECT_EQ(document.Text(), "# c\nint8 detail 3\n");
+
+	// The byte-order mark is not part of the first line.
+	BMessage message;
+	ASSERT_TRUE(host::parse_settings("\xef\xbb\xbfint8 detail 4\n", message, error)) << error;
+	EXPECT_EQ(message.FindInt8("detail", &detail), B_OK);
+	EXPECT_EQ(detail, 4);
+
+	// A field that cannot be written leaves the document as it was.
+	ASSERT_TRUE(document.Parse("int8 detail 3\n", error));
+	BMessage bad;
+	bad.AddInt8("detail", 9);
+	bad.AddInt8("two words", 1);
+	EXPECT_FALSE(document.Set(bad, error));
+	EXPECT_EQ(document.Text(), "int8 detail 3\n");
+}
