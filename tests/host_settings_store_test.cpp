@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -265,4 +266,144 @@ TEST_F(HostSettingsStore, DefaultPathFollowsXdgConfigHomeThenHome)
 	EXPECT_EQ(host::default_settings_path(error), "/home/someone/.config/zidozizivaz/settings");
 	setenv("HOME", home.c_str(), 1);
 	setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+}
+
+
+namespace {
+
+BMessage
+detail_message(int8 detail)
+{
+	BMessage message;
+	message.AddInt8("detail", detail);
+	return message;
+}
+
+} // namespace
+
+
+TEST_F(HostSettingsStore, SaveChangesOnlyTheSavedFieldsLines)
+{
+	const std::string text = "\xef\xbb\xbf# my notes\n\nstring other \"kept\"\r\n"
+							 "int8 detail 5\n# after\nbool flag true";
+	write_file(fPath, text);
+	std::string error;
+	std::string kept;
+	ASSERT_TRUE(host::SettingsStore(fPath.string()).Save(detail_message(8), error, &kept)) << error;
+	EXPECT_EQ(read_file(fPath),
+		"\xef\xbb\xbf# my notes\n\nstring other \"kept\"\r\n"
+		"int8 detail 8\n# after\nbool flag true");
+	EXPECT_EQ(kept, "");
+	EXPECT_EQ(test::folder_entries(fFolder), std::vector<std::string>{"settings"});
+
+	// The byte-order mark is no part of the first field.
+	write_file(fPath, "\xef\xbb\xbfint8 detail 4\n");
+	std::string warning;
+	int8 detail = 0;
+	EXPECT_EQ(host::SettingsStore(fPath.string()).Load(warning).FindInt8("detail", &detail), B_OK);
+	EXPECT_EQ(detail, 4);
+	EXPECT_EQ(warning, "");
+}
+
+
+TEST_F(HostSettingsStore, SavingOverAnUnusableFileKeepsItAsBakFirst)
+{
+	const std::string big = "int8 detail 3\n" + std::string(host::kMaxSettingsSize, '#');
+	const struct
+	{
+		const char* what;
+		std::string text;
+		std::string saved;
+	} cases[] = {
+		{"refused line", "# mine\nint8 detail seven\nbool flag true\n",
+			"# mine\nbool flag true\nint8 detail 8\n"},
+		{"binary", std::string("int8 detail 3\n\0\n", 16), "int8 detail 8\n"},
+		{"larger than 64 KiB", big, "int8 detail 8\n"},
+	};
+	for (const auto& c : cases) {
+		write_file(fPath, c.text);
+		// An older one is replaced.
+		write_file(fFolder / "settings.bak", "older");
+		std::string error;
+		std::string kept;
+		ASSERT_TRUE(host::SettingsStore(fPath.string()).Save(detail_message(8), error, &kept))
+			<< c.what << ": " << error;
+		EXPECT_EQ(read_file(fFolder / "settings.bak"), c.text) << c.what;
+		EXPECT_EQ(read_file(fPath), c.saved) << c.what;
+		EXPECT_NE(kept.find(fPath.string() + ".bak"), std::string::npos) << c.what << ": " << kept;
+		EXPECT_EQ(kept.find('\n'), std::string::npos) << c.what;
+		EXPECT_EQ(
+			test::folder_entries(fFolder), (std::vector<std::string>{"settings", "settings.bak"}))
+			<< c.what;
+	}
+}
+
+
+TEST_F(HostSettingsStore, SaveKeepsTheReplacedFilesModeAndOwner)
+{
+	const mode_t old = umask(022);
+	for (const mode_t mode : {0640u, 0600u, 0664u}) {
+		write_file(fPath, "int8 detail 1\n");
+		ASSERT_EQ(chmod(fPath.c_str(), mode), 0);
+		// Another owner, which only root can give and keep.
+		const bool root = geteuid() == 0;
+		if (root) {
+			ASSERT_EQ(chown(fPath.c_str(), 4321, 8765), 0);
+		}
+		std::string error;
+		EXPECT_TRUE(host::SettingsStore(fPath.string()).Save(detail_message(2), error)) << error;
+		struct stat info;
+		ASSERT_EQ(stat(fPath.c_str(), &info), 0);
+		EXPECT_EQ(info.st_mode & 07777, mode);
+		if (root) {
+			EXPECT_EQ(info.st_uid, 4321u);
+			EXPECT_EQ(info.st_gid, 8765u);
+		}
+		EXPECT_EQ(read_file(fPath), "int8 detail 2\n");
+	}
+	umask(old);
+}
+
+
+TEST_F(HostSettingsStore, SaveRemovesTheTemporaryFilesOfWritersThatAreGone)
+{
+	// A child that has ended and been reaped: a pid with no process.
+	const pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0)
+		_exit(0);
+	ASSERT_EQ(waitpid(child, nullptr, 0), child);
+	const std::string dead = std::to_string(child);
+	const std::string alive = std::to_string(getpid());
+	const std::vector<std::string> stale = {".settings." + dead + ".1f.tmp"};
+	const std::vector<std::string> kept = {
+		".settings." + alive + ".2e.tmp", // a save going on in this process
+		".other." + dead + ".3d.tmp", // another settings file's
+		".settings." + dead + ".tmp", // not a name a save gives
+		"settings.bak",
+	};
+	for (const std::string& name : stale)
+		write_file(fFolder / name, "int8 detail 1\n");
+	for (const std::string& name : kept)
+		write_file(fFolder / name, "int8 detail 1\n");
+
+	std::string error;
+	ASSERT_TRUE(host::SettingsStore(fPath.string()).Save(detail_message(2), error)) << error;
+	std::vector<std::string> expected = kept;
+	expected.push_back("settings");
+	std::sort(expected.begin(), expected.end());
+	EXPECT_EQ(test::folder_entries(fFolder), expected);
+}
+
+
+TEST_F(HostSettingsStore, ANameOfTheLongestLengthCanBeSavedAndRead)
+{
+	const fs::path path = fFolder / std::string(NAME_MAX, 's');
+	std::string error;
+	ASSERT_TRUE(host::SettingsStore(path.string()).Save(detail_message(6), error)) << error;
+	std::string warning;
+	int8 detail = 0;
+	EXPECT_EQ(host::SettingsStore(path.string()).Load(warning).FindInt8("detail", &detail), B_OK);
+	EXPECT_EQ(detail, 6);
+	EXPECT_EQ(test::folder_entries(fFolder), std::vector<std::string>{path.filename()});
 }
