@@ -4,6 +4,7 @@
 
 #include <Message.h>
 #include <ScreenSaver.h>
+#include <StringView.h>
 
 #include <ViewPrivate.h>
 
@@ -39,8 +40,8 @@ constexpr BRect kFootFrame(165, 167, 254, 172);
 class WindowView : public BView
 {
 public:
-	WindowView() :
-		BView(BRect(0, 0, kConfigWindowWidth - 1, kConfigWindowHeight - 1), "settings window",
+	explicit WindowView(int height) :
+		BView(BRect(0, 0, kConfigWindowWidth - 1, height - 1), "settings window",
 			B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
 	{
 		SetViewColor(kConfigWindowColor);
@@ -111,6 +112,28 @@ private:
 };
 
 
+// The text cut at a character's end and ended with an ellipsis where it is
+// wider than the view.
+std::string
+fitting_text(const BView& view, const std::string& text)
+{
+	const float width = view.Bounds().Width() + 1;
+	if (view.StringWidth(text.c_str()) <= width)
+		return text;
+	constexpr const char* kEllipsis = "\u2026";
+	std::string cut = text;
+	while (!cut.empty() && view.StringWidth((cut + kEllipsis).c_str()) > width) {
+		cut.pop_back();
+		// Not inside a character.
+		while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xc0) == 0x80)
+			cut.pop_back();
+		if (!cut.empty() && static_cast<unsigned char>(cut.back()) >= 0xc0)
+			cut.pop_back();
+	}
+	return cut + kEllipsis;
+}
+
+
 // The views that take the focus, in the order Tab visits them.
 void
 collect_navigable(BView* view, std::vector<BView*>& views)
@@ -132,12 +155,13 @@ config_window_scale(double dpi)
 }
 
 
-ConfigPanel::ConfigPanel(BScreenSaver& saver, int32 scale) :
+ConfigPanel::ConfigPanel(BScreenSaver& saver, int32 scale, const std::string& note) :
 	fSaver(saver),
 	fScale(std::clamp<int32>(scale, 1, ViewPrivate::kLargestDrawingScale)),
-	fBitmap(BRect(0, 0, kConfigWindowWidth * fScale - 1, kConfigWindowHeight * fScale - 1), B_RGB32,
-		true),
-	fRoot(std::make_unique<WindowView>())
+	fBitmap(BRect(0, 0, kConfigWindowWidth * fScale - 1,
+				config_window_height(!note.empty()) * fScale - 1),
+		B_RGB32, true),
+	fRoot(std::make_unique<WindowView>(config_window_height(!note.empty())))
 {
 	ViewPrivate::SetDrawingScale(*fRoot, fScale);
 	auto preview = std::make_unique<PreviewScreen>();
@@ -148,6 +172,12 @@ ConfigPanel::ConfigPanel(BScreenSaver& saver, int32 scale) :
 	fPanel->SetViewColor(kConfigWindowColor);
 	fRoot->AddChild(fPanel);
 	fBitmap.AddChild(fRoot.get());
+	if (!note.empty()) {
+		auto* noteView = new BStringView(kNoteFrame, "note", "", B_FOLLOW_LEFT | B_FOLLOW_TOP);
+		noteView->SetViewColor(kConfigWindowColor);
+		fRoot->AddChild(noteView);
+		noteView->SetText(fitting_text(*noteView, note).c_str());
+	}
 
 	// As the platform's preferences window does: the panel first, then the
 	// preview request.

@@ -28,6 +28,10 @@ inline constexpr int kConfigWindowHeight = 396;
 inline constexpr BRect kPreviewFrame(122, 22, 297, 145);
 inline constexpr BRect kPanelFrame(10, 186, 409, 385);
 inline constexpr const char* kNoPreviewText = "No preview available";
+// A note under the panel (a settings file that could not be used) makes the
+// window this much higher, for the note's line.
+inline constexpr int kConfigNoteHeight = 18;
+inline constexpr BRect kNoteFrame(10, 393, 409, 408);
 // The window's own grey, behind the monitor and the panel.
 inline constexpr rgb_color kConfigWindowColor = {216, 216, 216, 255};
 
@@ -35,6 +39,13 @@ inline constexpr rgb_color kConfigWindowColor = {216, 216, 216, 255};
 // Window pixels per unit of the panel on a display of this DPI: 2 from 192
 // DPI on, else 1.
 int32 config_window_scale(double dpi);
+
+// The window's height in units, with or without a note.
+constexpr int
+config_window_height(bool note)
+{
+	return kConfigWindowHeight + (note ? kConfigNoteHeight : 0);
+}
 
 
 // The window's content for one saver: a bitmap with the view tree attached.
@@ -54,10 +65,14 @@ int32 config_window_scale(double dpi);
 // At a scale, the window has `scale` pixels per unit: the whole drawing is
 // that much larger (ViewPrivate::SetDrawingScale), and points in window
 // pixels reach the views in units.
+//
+// A `note` is one line of text under the panel (a BStringView in kNoteFrame,
+// cut short with an ellipsis where it is wider), in a window that is
+// config_window_height(true) high.
 class ConfigPanel
 {
 public:
-	explicit ConfigPanel(BScreenSaver& saver, int32 scale = 1);
+	explicit ConfigPanel(BScreenSaver& saver, int32 scale = 1, const std::string& note = {});
 	~ConfigPanel();
 
 	ConfigPanel(const ConfigPanel&) = delete;

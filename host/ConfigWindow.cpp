@@ -1,5 +1,6 @@
 #include "host/ConfigWindow.h"
 
+#include "host/CommandLine.h"
 #include "host/ConfigPanel.h"
 #include "host/SettingsStore.h"
 #include "host/X11Dpi.h"
@@ -11,6 +12,7 @@
 #include <BitmapPrivate.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -131,6 +133,31 @@ private:
 	bool fChanged = false;
 };
 
+
+// The line under the panel when the settings file could not be used: why, in
+// short ("line 3", not what is wrong in it: standard error says that), and
+// what a change does with the file.
+std::string
+unusable_file_note(const SettingsStore& store, const std::string& problem)
+{
+	const std::string bak = store.BakPath();
+	return "The settings file could not be read (" + problem.substr(0, problem.find(':'))
+		+ "). A change keeps it as " + bak.substr(bak.rfind('/') + 1) + ".";
+}
+
+
+// Whether a saver's state is the same as the one it had: the same fields,
+// with the same values in the same order.
+bool
+same_state(const BMessage& a, const BMessage& b)
+{
+	std::string aText;
+	std::string bText;
+	std::string ignored;
+	return format_settings(a, aText, ignored) && format_settings(b, bText, ignored)
+		&& aText == bText;
+}
+
 } // namespace
 
 
@@ -148,7 +175,9 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 	options.display = displayOptions;
 	options.title = kConfigWindowTitle;
 	options.width = kConfigWindowWidth * scale;
-	options.height = kConfigWindowHeight * scale;
+	const std::string problem = store.Read().problem;
+	const std::string note = problem.empty() ? std::string() : unusable_file_note(store, problem);
+	options.height = config_window_height(!note.empty()) * scale;
 	options.fixedSize = true;
 	options.pointer = true;
 	options.background = pixel_word(kConfigWindowColor);
@@ -170,7 +199,11 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 
 	// After the window, so that the views are gone before the connection
 	// closes.
-	ConfigPanel panel(saver, scale);
+	ConfigPanel panel(saver, scale, note);
+	// What the panel shows before the user changes it; a close with the same
+	// state writes nothing.
+	BMessage opening;
+	const bool opened = saver.SaveState(&opening) == B_OK;
 	PanelInput input(*window, panel);
 	window->SetListener(&input);
 	X11Window::State state = X11Window::kOpen;
@@ -202,7 +235,13 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 		panel.Close();
 		return true;
 	}
-	return store.Save(message, error);
+	if (opened && same_state(message, opening))
+		return true;
+	std::string kept;
+	const bool saved = store.Save(message, error, &kept);
+	if (!kept.empty())
+		std::fprintf(stderr, "zidozizivaz: %s\n", escape_control_bytes(kept).c_str());
+	return saved;
 }
 
 } // namespace host

@@ -244,6 +244,82 @@ TEST_F(X11Config, ArrowKeysAndTheCloseBoxSaveTheKeyedValue)
 }
 
 
+TEST_F(X11Config, ClosingWithoutAChangeLeavesAnyFileAsItWas)
+{
+	const struct
+	{
+		const char* what;
+		std::string text;
+	} cases[] = {
+		{"damaged", "# mine\nint8 detail seven\nstring theme \"dark\"\n"},
+		{"a field of another name", "string theme \"dark\"\nint8 detail 5\n"},
+		{"comments only", "# only notes\n\n# more"},
+		{"commented, spaced, CRLF, BOM", "\xef\xbb\xbf# notes\r\nint8  detail   7 \r\n"},
+		{"a detail the saver clamps", "int8 detail 99\n"},
+		{"larger than 64 KiB", "int8 detail 3\n" + std::string(host::kMaxSettingsSize, '#')},
+	};
+	for (const auto& c : cases) {
+		test::write_file(fSettings, c.text);
+		auto host = StartHost();
+		const std::string window = FindWindow(*host);
+		ASSERT_FALSE(window.empty()) << c.what;
+		// Only the press: the window is gone before a release could reach it.
+		Xdotool({"keydown", "--window", window, "Escape"});
+		const test::ProcessResult result = host->Wait();
+		EXPECT_FALSE(result.timedOut) << c.what;
+		EXPECT_EQ(result.exitStatus, 0) << c.what << ": " << result.err;
+		EXPECT_EQ(read_file(fSettings), c.text) << c.what;
+		EXPECT_EQ(test::folder_entries(fFolder), std::vector<std::string>{"settings"}) << c.what;
+	}
+}
+
+
+TEST_F(X11Config, AChangeKeepsEveryOtherLineOfTheFile)
+{
+	test::write_file(fSettings,
+		"\xef\xbb\xbf# my notes\r\n\nstring theme \"dark\"\r\nint8 detail 5\r\n# end\r\n");
+	auto host = StartHost();
+	const std::string window = FindWindow(*host);
+	ASSERT_FALSE(window.empty());
+	Xdotool({"key", "--window", window, "Tab", "Right"});
+	Xdotool({"keydown", "--window", window, "Escape"});
+	const test::ProcessResult result = host->Wait();
+	EXPECT_EQ(result.exitStatus, 0) << result.err;
+	EXPECT_EQ(result.err, "");
+	EXPECT_EQ(read_file(fSettings),
+		"\xef\xbb\xbf# my notes\r\n\nstring theme \"dark\"\r\nint8 detail 6\r\n# end\r\n");
+}
+
+
+TEST_F(X11Config, ARefusedFileIsNamedInTheWindowAndKeptAsBakOnAChange)
+{
+	const std::string old = "# mine\nint8 detail seven\nstring theme \"dark\"\n";
+	test::write_file(fSettings, old);
+	test::write_file(fFolder / "settings.bak", "an older one");
+	auto host = StartHost();
+	const std::string window = FindWindow(*host);
+	ASSERT_FALSE(window.empty());
+	// The window is higher by the note's line.
+	const std::string geometry = Xdotool({"getwindowgeometry", "--shell", window}).out;
+	EXPECT_NE(geometry.find("HEIGHT=" + std::to_string(host::config_window_height(true)) + "\n"),
+		std::string::npos)
+		<< geometry;
+	Xdotool({"key", "--window", window, "Tab", "Right"});
+	Xdotool({"keydown", "--window", window, "Escape"});
+	const test::ProcessResult result = host->Wait();
+	EXPECT_EQ(result.exitStatus, 0) << result.err;
+
+	// The refused line is left out; the readable ones stay.
+	EXPECT_EQ(read_file(fSettings), "# mine\nstring theme \"dark\"\nint8 detail 6\n");
+	EXPECT_EQ(read_file(fFolder / "settings.bak"), old);
+	// The warning when it was read, and the line about the kept file.
+	const std::vector<std::string> lines = result.ErrorLines();
+	ASSERT_EQ(lines.size(), 2u) << result.err;
+	EXPECT_NE(lines[0].find("line 2"), std::string::npos) << lines[0];
+	EXPECT_NE(lines[1].find(fSettings.string() + ".bak"), std::string::npos) << lines[1];
+}
+
+
 TEST_F(X11Config, OpensWhereTheDefaultVisualIsSixteenBitLikeTheSaversWindow)
 {
 	// A 16-bit screen: the settings window, like the saver's own window,
@@ -293,9 +369,11 @@ TEST_F(X11Config, ThePreviewRunsByTheRunnersRulesUntilTheStopDescriptorHangsUp)
 		<< error;
 	close(stop[0]);
 	EXPECT_EQ(saver.frames, (std::vector<int32>{0, 1, 2, 0, 1, 2, 0}));
-	// A stop saves nothing.
+	// A stop saves nothing; the one SaveState is the state the panel opened
+	// with.
 	EXPECT_EQ(saver.log,
-		(std::vector<std::string>{"StartConfig", "StartSaver preview", "StopConfig", "StopSaver"}));
+		(std::vector<std::string>{
+			"StartConfig", "StartSaver preview", "SaveState", "StopConfig", "StopSaver"}));
 	EXPECT_FALSE(fs::exists(fSettings));
 }
 
