@@ -141,7 +141,7 @@ std::string
 unusable_file_note(const SettingsStore& store, const std::string& problem)
 {
 	const std::string bak = store.BakPath();
-	return "The settings file could not be read (" + problem.substr(0, problem.find(':'))
+	return "Settings file not read (" + problem.substr(0, problem.find(':'))
 		+ "). A change keeps it as " + bak.substr(bak.rfind('/') + 1) + ".";
 }
 

@@ -480,3 +480,64 @@ TEST(HostConfigPanel, AtTwiceTheScaleAPressAndADragMoveTheSliderAsAtOnce)
 	std::sort(values.begin(), values.end());
 	EXPECT_EQ(std::unique(values.begin(), values.end()), values.end());
 }
+
+
+namespace {
+
+// The panel's note under it, or null.
+const BStringView*
+note_view(const host::ConfigPanel& panel)
+{
+	const BView* root = panel.PanelView()->Parent();
+	for (int32 i = 0; i < root->CountChildren(); i++) {
+		if (auto* note = dynamic_cast<const BStringView*>(root->ChildAt(i)))
+			return note;
+	}
+	return nullptr;
+}
+
+} // namespace
+
+
+TEST(HostConfigPanel, ANoteIsALineUnderThePanelInAHigherWindow)
+{
+	const std::string text = "Settings file not read (line 3). A change keeps it as settings.bak.";
+	FakeSaver plainSaver;
+	FakeSaver notedSaver;
+	FakeSaver doubleSaver;
+	host::ConfigPanel plain(plainSaver);
+	host::ConfigPanel noted(notedSaver, 1, text);
+	host::ConfigPanel twice(doubleSaver, 2, text);
+	EXPECT_EQ(note_view(plain), nullptr);
+	const BStringView* note = note_view(noted);
+	ASSERT_NE(note, nullptr);
+	EXPECT_EQ(note->Text(), text);
+	EXPECT_EQ(note->Frame(), host::kNoteFrame);
+	ASSERT_EQ(BitmapPrivate::PixelHeight(noted.Bitmap()), host::config_window_height(true));
+	ASSERT_EQ(BitmapPrivate::PixelHeight(twice.Bitmap()), 2 * host::config_window_height(true));
+	EXPECT_GT(host::kNoteFrame.top, host::kPanelFrame.bottom + 3);
+	EXPECT_LT(host::kNoteFrame.bottom, host::config_window_height(true));
+
+	// Above the note, the window as it is without one; in the note, text.
+	for (int32 y = 0; y < int32(host::kNoteFrame.top); y++) {
+		for (int32 x = 0; x < host::kConfigWindowWidth; x++)
+			ASSERT_EQ(pixel(noted.Bitmap(), x, y), pixel(plain.Bitmap(), x, y)) << x << "," << y;
+	}
+	const uint32 background = pixel_word(host::kConfigWindowColor);
+	const BRect frame = host::kNoteFrame;
+	const int32 rows = ink_rows(noted.Bitmap(), int32(frame.left), int32(frame.top),
+		int32(frame.right), int32(frame.bottom), background);
+	EXPECT_GE(rows, 7);
+	// At twice the scale, twice as high.
+	const int32 doubleRows = ink_rows(twice.Bitmap(), int32(2 * frame.left), int32(2 * frame.top),
+		int32(2 * frame.right + 1), int32(2 * frame.bottom + 1), background);
+	EXPECT_GE(doubleRows, 2 * rows - 2);
+	EXPECT_LE(doubleRows, 2 * rows + 2);
+
+	// A note wider than the window is cut short, at a character's end.
+	FakeSaver longSaver;
+	host::ConfigPanel cut(longSaver, 1, std::string(200, 'w') + "\xc3\xa9");
+	const std::string shown = note_view(cut)->Text();
+	EXPECT_TRUE(shown.ends_with("w\u2026")) << shown;
+	EXPECT_LE(note_view(cut)->StringWidth(shown.c_str()), host::kNoteFrame.Width() + 1);
+}
