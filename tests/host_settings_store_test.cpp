@@ -367,23 +367,34 @@ TEST_F(HostSettingsStore, SaveKeepsTheReplacedFilesModeAndOwner)
 
 TEST_F(HostSettingsStore, SaveRemovesTheTemporaryFilesOfWritersThatAreGone)
 {
-	// A child that has ended and been reaped: a pid with no process.
+	// A save killed between the create and the rename (kill -9).
 	const pid_t child = fork();
 	ASSERT_GE(child, 0);
-	if (child == 0)
+	if (child == 0) {
+		auto killed_write = [](int, const void*, size_t) -> ssize_t {
+			raise(SIGKILL);
+			return -1;
+		};
+		std::string error;
+		host::SettingsStore(fPath.string(), {killed_write, ::fsync, ::rename})
+			.Save(detail_message(1), error);
 		_exit(0);
-	ASSERT_EQ(waitpid(child, nullptr, 0), child);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+	const std::vector<std::string> left = test::folder_entries(fFolder);
+	ASSERT_EQ(left.size(), 1u);
+	EXPECT_NE(left[0].find(std::to_string(child)), std::string::npos) << left[0];
+
 	const std::string dead = std::to_string(child);
 	const std::string alive = std::to_string(getpid());
-	const std::vector<std::string> stale = {".settings." + dead + ".1f.tmp"};
 	const std::vector<std::string> kept = {
 		".settings." + alive + ".2e.tmp", // a save going on in this process
 		".other." + dead + ".3d.tmp", // another settings file's
 		".settings." + dead + ".tmp", // not a name a save gives
 		"settings.bak",
 	};
-	for (const std::string& name : stale)
-		write_file(fFolder / name, "int8 detail 1\n");
 	for (const std::string& name : kept)
 		write_file(fFolder / name, "int8 detail 1\n");
 
@@ -393,6 +404,7 @@ TEST_F(HostSettingsStore, SaveRemovesTheTemporaryFilesOfWritersThatAreGone)
 	expected.push_back("settings");
 	std::sort(expected.begin(), expected.end());
 	EXPECT_EQ(test::folder_entries(fFolder), expected);
+	EXPECT_EQ(read_file(fPath), "int8 detail 2\n");
 }
 
 
