@@ -67,7 +67,8 @@ pid_t
 temporary_writer(std::string_view name, std::string_view stem)
 {
 	constexpr std::string_view kSuffix = ".tmp";
-	if (!name.starts_with(stem) || !name.ends_with(kSuffix))
+	if (name.size() < stem.size() + kSuffix.size() || !name.starts_with(stem)
+		|| !name.ends_with(kSuffix))
 		return 0;
 	name = name.substr(stem.size(), name.size() - stem.size() - kSuffix.size());
 	const size_t dot = name.find('.');

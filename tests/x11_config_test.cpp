@@ -271,6 +271,17 @@ TEST_F(X11Config, ClosingWithoutAChangeLeavesAnyFileAsItWas)
 		EXPECT_EQ(read_file(fSettings), c.text) << c.what;
 		EXPECT_EQ(test::folder_entries(fFolder), std::vector<std::string>{"settings"}) << c.what;
 	}
+
+	// A path that cannot be opened at all (ELOOP) stays too.
+	fs::remove(fSettings);
+	fs::create_symlink("settings", fSettings);
+	auto host = StartHost();
+	const std::string window = FindWindow(*host);
+	ASSERT_FALSE(window.empty());
+	Xdotool({"keydown", "--window", window, "Escape"});
+	EXPECT_EQ(host->Wait().exitStatus, 0);
+	EXPECT_TRUE(fs::is_symlink(fSettings));
+	EXPECT_EQ(fs::read_symlink(fSettings), "settings");
 }
 
 
