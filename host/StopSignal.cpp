@@ -2,59 +2,217 @@
 
 #include "host/FrameTarget.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <iterator>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 
 namespace host {
 
+namespace {
+
+constexpr int kStopSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+
+
+bool
+make_pipe(FileDescriptor& readEnd, FileDescriptor& writeEnd)
+{
+	int ends[2];
+	if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+		return false;
+	readEnd.Reset(ends[0]);
+	writeEnd.Reset(ends[1]);
+	return true;
+}
+
+
+bool
+watch_readable(int epoll, int fd)
+{
+	epoll_event event = {};
+	event.events = EPOLLIN;
+	event.data.fd = fd;
+	return epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event) == 0;
+}
+
+
+// True when `fd` became readable within `timeout`.
+bool
+wait_readable(int fd, std::chrono::milliseconds timeout)
+{
+	const auto deadline = std::chrono::steady_clock::now() + timeout;
+	for (;;) {
+		const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+			deadline - std::chrono::steady_clock::now());
+		pollfd entry = {fd, POLLIN, 0};
+		const int ready = poll(&entry, 1, int(std::max<long>(left.count(), 0)));
+		if (ready > 0)
+			return true;
+		if (ready == 0 || errno != EINTR)
+			return false;
+	}
+}
+
+
+// The host's only sockets are its display connections: once they are shut
+// down, Xlib's reads and writes fail at once instead of waiting on a server
+// that does not answer. Standard input and output are left alone.
+void
+shut_down_sockets()
+{
+	DIR* folder = opendir("/proc/self/fd");
+	if (folder == nullptr)
+		return;
+	while (const dirent* entry = readdir(folder)) {
+		const int fd = std::atoi(entry->d_name);
+		struct stat status;
+		if (fd > STDERR_FILENO && fd != dirfd(folder) && fstat(fd, &status) == 0
+			&& S_ISSOCK(status.st_mode))
+			shutdown(fd, SHUT_RDWR);
+	}
+	closedir(folder);
+}
+
+} // namespace
+
+
 StopSignal::StopSignal()
 {
-	sigset_t stopSignals;
-	sigemptyset(&stopSignals);
-	sigaddset(&stopSignals, SIGINT);
-	sigaddset(&stopSignals, SIGTERM);
-	if (sigprocmask(SIG_BLOCK, &stopSignals, &fOldMask) != 0)
+	sigemptyset(&fSignals);
+	for (size_t i = 0; i < std::size(kStopSignals); i++) {
+		struct sigaction current;
+		sigaction(kStopSignals[i], nullptr, &current);
+		// nohup's run goes on when the terminal closes.
+		if (kStopSignals[i] != SIGHUP || current.sa_handler != SIG_IGN)
+			sigaddset(&fSignals, kStopSignals[i]);
+	}
+	if (sigprocmask(SIG_BLOCK, &fSignals, &fOldMask) != 0)
 		return;
+	fBlocked = true;
 
 	// An ignored signal is dropped before it could become pending, and the
-	// run must stop on both (a background job may have inherited SIGINT
-	// ignored). While blocked, the default action never runs.
+	// run must stop on SIGINT and SIGTERM (a background job may have
+	// inherited SIGINT ignored). While blocked, the default action never
+	// runs; where unblocked (the thread, after the first) it ends the process.
 	struct sigaction defaultAction = {};
 	defaultAction.sa_handler = SIG_DFL;
 	sigemptyset(&defaultAction.sa_mask);
-	sigaction(SIGINT, &defaultAction, &fOldInt);
-	sigaction(SIGTERM, &defaultAction, &fOldTerm);
-
-	fFd.Reset(signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK));
-	if (fFd.Get() < 0) {
-		sigaction(SIGINT, &fOldInt, nullptr);
-		sigaction(SIGTERM, &fOldTerm, nullptr);
-		sigprocmask(SIG_SETMASK, &fOldMask, nullptr);
+	for (size_t i = 0; i < std::size(kStopSignals); i++) {
+		sigaction(kStopSignals[i], nullptr, &fOldActions[i]);
+		if (sigismember(&fSignals, kStopSignals[i]))
+			sigaction(kStopSignals[i], &defaultAction, nullptr);
 	}
+
+	fSignalFd.Reset(signalfd(-1, &fSignals, SFD_CLOEXEC | SFD_NONBLOCK));
+	// Fd() is an epoll of the signalfd and the thread's pipe: readable the
+	// moment a signal is pending, and still after the thread has taken it.
+	fReady.Reset(epoll_create1(EPOLL_CLOEXEC));
+	if (fSignalFd.Get() < 0 || fReady.Get() < 0 || !make_pipe(fTakenRead, fTakenWrite)
+		|| !make_pipe(fQuitRead, fQuitWrite) || !watch_readable(fReady.Get(), fSignalFd.Get())
+		|| !watch_readable(fReady.Get(), fTakenRead.Get())) {
+		fReady.Close();
+		End();
+		return;
+	}
+	fWatcher = std::thread(&StopSignal::_Watch, this);
 }
 
 
 StopSignal::~StopSignal()
 {
-	if (fFd.Get() < 0)
-		return;
-	// A stop that was asked for has been served: consume it, so that
-	// unblocking does not let it kill the process on the way out.
-	signalfd_siginfo info;
-	while (read(fFd.Get(), &info, sizeof info) == ssize_t(sizeof info)) {
-	}
-	fFd.Close();
-	sigaction(SIGINT, &fOldInt, nullptr);
-	sigaction(SIGTERM, &fOldTerm, nullptr);
-	sigprocmask(SIG_SETMASK, &fOldMask, nullptr);
+	End();
 }
 
 
 bool
 StopSignal::Requested() const
 {
-	return fd_readable(fFd.Get());
+	return fd_readable(fReady.Get());
+}
+
+
+int
+StopSignal::End()
+{
+	if (!fBlocked)
+		return fReceived.load();
+	fBlocked = false;
+	if (fWatcher.joinable()) {
+		while (write(fQuitWrite.Get(), "", 1) < 0 && errno == EINTR) {
+		}
+		fWatcher.join();
+	}
+	// A stop that was asked for has been served: consume it, so that
+	// unblocking does not let it kill the process on the way out.
+	signalfd_siginfo info;
+	while (read(fSignalFd.Get(), &info, sizeof info) == ssize_t(sizeof info)) {
+		int none = 0;
+		fReceived.compare_exchange_strong(none, int(info.ssi_signo));
+	}
+	fReady.Close();
+	fSignalFd.Close();
+	for (size_t i = 0; i < std::size(kStopSignals); i++)
+		sigaction(kStopSignals[i], &fOldActions[i], nullptr);
+	sigprocmask(SIG_SETMASK, &fOldMask, nullptr);
+	return fReceived.load();
+}
+
+
+void
+StopSignal::_Watch()
+{
+	pollfd descriptors[2] = {{fSignalFd.Get(), POLLIN, 0}, {fQuitRead.Get(), POLLIN, 0}};
+	signalfd_siginfo info;
+	for (;;) {
+		if (poll(descriptors, 2, -1) < 0 && errno != EINTR)
+			return;
+		if ((descriptors[1].revents & POLLIN) != 0)
+			return;
+		if ((descriptors[0].revents & POLLIN) == 0)
+			continue;
+		// The pipe first, so that Fd() stays readable when the signal has
+		// been read.
+		while (write(fTakenWrite.Get(), "", 1) < 0 && errno == EINTR) {
+		}
+		if (read(fSignalFd.Get(), &info, sizeof info) == ssize_t(sizeof info))
+			break;
+	}
+	const int signal = int(info.ssi_signo);
+	fReceived.store(signal);
+	// From here on a stop signal reaches this thread, and its default action
+	// ends the process.
+	pthread_sigmask(SIG_UNBLOCK, &fSignals, nullptr);
+	if (wait_readable(fQuitRead.Get(), kStopGrace))
+		return;
+	shut_down_sockets();
+	if (wait_readable(fQuitRead.Get(), kStopLimit - kStopGrace))
+		return;
+	raise(signal);
+}
+
+
+void
+end_by_signal(int signal)
+{
+	if (signal == 0)
+		return;
+	std::signal(signal, SIG_DFL);
+	sigset_t only;
+	sigemptyset(&only);
+	sigaddset(&only, signal);
+	sigprocmask(SIG_UNBLOCK, &only, nullptr);
+	raise(signal);
 }
 
 } // namespace host

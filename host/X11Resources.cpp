@@ -1,5 +1,7 @@
 #include "host/X11Resources.h"
 
+#include "host/FrameTarget.h"
+
 #include <bit>
 #include <cstdio>
 #include <vector>
@@ -19,6 +21,8 @@ struct WatchState
 {
 	Window window = None;
 	bool windowLost = false;
+	int stopFd = -1;
+	bool connectionLost = false;
 	char failure[256] = {};
 };
 
@@ -54,12 +58,24 @@ watch_error(Display* display, XErrorEvent* error)
 int
 watch_io_error(Display* display)
 {
+	if (fd_readable(sWatch.stopFd)) {
+		sWatch.connectionLost = true;
+		return 0;
+	}
 	std::fprintf(
 		stderr, "zidozizivaz: lost the connection to display %s\n", DisplayString(display));
 	std::fflush(stderr);
 	// Xlib cannot go on after this handler returns, and no saver hook may
 	// run without its display: end here.
 	_exit(1);
+}
+
+
+// Reached only during a stop (watch_io_error ends the process otherwise):
+// Xlib's default here would exit.
+void
+go_on_after_io_error(Display*, void*)
+{
 }
 
 } // namespace
@@ -137,6 +153,7 @@ XErrorWatch::XErrorWatch(Display* display) : fDisplay(display)
 	sWatch = WatchState();
 	fPreviousError = XSetErrorHandler(watch_error);
 	fPreviousIOError = XSetIOErrorHandler(watch_io_error);
+	XSetIOErrorExitHandler(fDisplay, go_on_after_io_error, nullptr);
 }
 
 
@@ -144,7 +161,11 @@ XErrorWatch::~XErrorWatch()
 {
 	// Let the errors of the last requests (freeing what the host made) reach
 	// this watch rather than Xlib's default handler, which ends the process.
-	XSync(fDisplay, False);
+	// A connection lost in a stop keeps this exit handler, for the close.
+	if (!sWatch.connectionLost) {
+		XSync(fDisplay, False);
+		XSetIOErrorExitHandler(fDisplay, nullptr, nullptr);
+	}
 	XSetErrorHandler(fPreviousError);
 	XSetIOErrorHandler(fPreviousIOError);
 	sWatch = WatchState();
@@ -155,6 +176,20 @@ void
 XErrorWatch::Watch(Window window)
 {
 	sWatch.window = window;
+}
+
+
+void
+XErrorWatch::SetStopFd(int stopFd)
+{
+	sWatch.stopFd = stopFd;
+}
+
+
+bool
+XErrorWatch::ConnectionLost() const
+{
+	return sWatch.connectionLost;
 }
 
 

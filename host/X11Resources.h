@@ -118,7 +118,10 @@ private:
 // An error about the watched window means that it was destroyed before its
 // DestroyNotify arrived: the run ends normally. Any other error ends it as a
 // failure. A lost connection prints one line and ends the process at once
-// with status 1; nothing of the saver can run without the display.
+// with status 1; nothing of the saver can run without the display. Once the
+// stop descriptor is readable, though, a lost connection is part of the stop
+// (StopSignal shuts down a connection that holds it up): Xlib goes on with
+// every request failing at once, and the clean stop runs.
 class XErrorWatch
 {
 public:
@@ -129,7 +132,11 @@ public:
 	XErrorWatch& operator=(const XErrorWatch&) = delete;
 
 	void Watch(Window window);
+	// See above; -1 for none.
+	void SetStopFd(int stopFd);
 	bool WindowLost() const;
+	// The connection was lost during a stop: nothing reaches the server.
+	bool ConnectionLost() const;
 	// The first other error, as a line of text; empty when there was none.
 	const char* Failure() const;
 

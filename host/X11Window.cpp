@@ -385,6 +385,7 @@ X11Window::State
 X11Window::Wait(Clock::time_point deadline, int stopFd)
 {
 	fStopFd = stopFd;
+	fWatch.SetStopFd(stopFd);
 	_HandleQueued();
 	for (;;) {
 		if (Current() != kOpen)
@@ -465,6 +466,12 @@ X11Window::_HandleQueued()
 	}
 	if (fWatch.WindowLost())
 		_Lost();
+	if (fWatch.ConnectionLost()) {
+		// Cut in a stop: nothing more comes, the completions neither.
+		if (fEnd == kOpen)
+			fEnd = kStopped;
+		fImage->ForgetPending();
+	}
 	if (fWatch.Failure()[0] != '\0')
 		Fail(fWatch.Failure());
 	// The last picture again where the window was uncovered, once for all

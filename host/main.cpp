@@ -155,7 +155,7 @@ run_config(const host::Options& options, const host::ModuleImage& image, BMessag
 
 
 int
-run_host(int argc, char** argv)
+run_host(int argc, char** argv, int stopFd)
 {
 	// A full disk or a file size limit is reported as an error, and a lost
 	// display connection by the X error handler, instead of a silent kill.
@@ -176,8 +176,6 @@ run_host(int argc, char** argv)
 			return fail(std::string("cannot write to standard output: ") + std::strerror(errno));
 		return 0;
 	}
-	const host::StopSignal stop;
-
 	std::string settingsPath;
 	BMessage settings = run_settings(options, settingsPath, error);
 
@@ -191,7 +189,7 @@ run_host(int argc, char** argv)
 		return fail(error);
 
 	if (options.config)
-		return run_config(options, *image, settings, settingsPath, stop.Fd(), error);
+		return run_config(options, *image, settings, settingsPath, stopFd, error);
 
 	const std::unique_ptr<host::FrameTarget> target = open_target(options, error);
 	if (target == nullptr)
@@ -207,7 +205,7 @@ run_host(int argc, char** argv)
 	if (options.outputDir && !run.frames)
 		run.frames = host::kDefaultOutputFrames;
 	run.fps = options.fps;
-	run.stopFd = stop.Fd();
+	run.stopFd = stopFd;
 	const host::RunStatus status = host::run_saver(*saver, *target, run, error);
 	saver.reset();
 
@@ -229,13 +227,20 @@ run_host(int argc, char** argv)
 int
 main(int argc, char** argv)
 {
+	// A stop signal at any point is served: the saver stopped and deleted,
+	// the image unloaded; then the process ends by that signal, as hacks
+	// and shell tools do, so that the parent sees what ended it.
+	host::StopSignal stop;
+	int status;
 	// A frame too large for the memory left ends the run with one line, not
 	// with an abort; the saver and the image are released on the way out.
 	try {
-		return run_host(argc, argv);
+		status = run_host(argc, argv, stop.Fd());
 	} catch (const std::bad_alloc&) {
-		return fail("out of memory");
+		status = fail("out of memory");
 	} catch (const std::exception& exception) {
-		return fail(exception.what());
+		status = fail(exception.what());
 	}
+	host::end_by_signal(stop.End());
+	return status;
 }

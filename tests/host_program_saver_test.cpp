@@ -1,7 +1,8 @@
 // How the host program drives the saver that the module made: what the saver
 // is given (delay, detail, the saved settings), the order of its hooks, and
 // the ways its run ends: one line and status 1 for a saver that cannot be set
-// up or started, and a stop signal that stops, deletes and unloads it.
+// up or started, and a stop signal that stops, deletes and unloads it and
+// then ends the process; other signals keep their default action.
 #include <gtest/gtest.h>
 
 #include "tests/support/host_process.h"
@@ -137,7 +138,7 @@ TEST(HostProgramSaver, SaverThatFailsToSetUpOrStartEndsWithStatusOne)
 }
 
 
-TEST(HostProgramSaver, StopSignalsStopDeleteAndUnloadInThatOrder)
+TEST(HostProgramSaver, StopSignalsStopDeleteAndUnloadInThatOrderThenEndByTheSignal)
 {
 	// The order saver also says when its image is unloaded.
 	const struct
@@ -150,7 +151,7 @@ TEST(HostProgramSaver, StopSignalsStopDeleteAndUnloadInThatOrder)
 		{kOrderSaver, "draw 3\n", "\nstop\ndestroyed\nunloaded savers=0\n"},
 	};
 	for (const auto& c : cases) {
-		for (const int signal : {SIGTERM, SIGINT}) {
+		for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
 			SCOPED_TRACE(c.module + ": " + strsignal(signal));
 			test::Process host(
 				{test::host_binary(), "--headless", "--size", "16x12", "--module", c.module});
@@ -158,8 +159,8 @@ TEST(HostProgramSaver, StopSignalsStopDeleteAndUnloadInThatOrder)
 			ASSERT_EQ(kill(host.Pid(), signal), 0);
 			const test::ProcessResult result = host.Wait();
 			EXPECT_FALSE(result.timedOut);
-			EXPECT_EQ(result.signal, 0);
-			EXPECT_EQ(result.exitStatus, 0) << result.err;
+			// As hacks end: the parent sees what ended the run.
+			EXPECT_EQ(result.signal, signal) << result.err;
 			EXPECT_EQ(result.err, "");
 			// Headless frames come without waiting, so the signal meets some
 			// frame.
@@ -167,5 +168,21 @@ TEST(HostProgramSaver, StopSignalsStopDeleteAndUnloadInThatOrder)
 				<< result.out.substr(result.out.size() > 200 ? result.out.size() - 200 : 0);
 			EXPECT_EQ(result.out.find("stop\n"), result.out.rfind("stop\n"));
 		}
+	}
+}
+
+
+TEST(HostProgramSaver, OtherSignalsKeepTheirDefaultAction)
+{
+	for (const int signal : {SIGUSR1, SIGUSR2, SIGALRM}) {
+		SCOPED_TRACE(strsignal(signal));
+		test::Process host(
+			{test::host_binary(), "--headless", "--size", "16x12", "--module", kFakeSaver});
+		ASSERT_TRUE(host.WaitForOutput("draw 3 ")) << host.Wait().err;
+		ASSERT_EQ(kill(host.Pid(), signal), 0);
+		const test::ProcessResult result = host.Wait();
+		EXPECT_FALSE(result.timedOut);
+		EXPECT_EQ(result.signal, signal) << result.err;
+		EXPECT_EQ(result.out.find("stop\n"), std::string::npos);
 	}
 }

@@ -88,6 +88,6 @@ TEST_F(X11HostFace, ShowsTheFaceInTheWindowThatXScreenSaverHandsOver)
 
 	ASSERT_EQ(kill(host.Pid(), SIGTERM), 0);
 	const test::ProcessResult result = host.Wait();
-	EXPECT_EQ(result.exitStatus, 0) << result.err;
+	EXPECT_EQ(result.signal, SIGTERM) << result.err;
 	EXPECT_EQ(result.err, "");
 }

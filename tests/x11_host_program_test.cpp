@@ -275,7 +275,7 @@ TEST_F(X11HostProgram, SigtermEndsTheRunWithinTheTick)
 	const test::ProcessResult result = host.Wait();
 	// A guard only: the tick is 5 s.
 	EXPECT_LT(Clock::now() - sent, 2s);
-	EXPECT_EQ(result.exitStatus, 0) << result.err;
+	EXPECT_EQ(result.signal, SIGTERM) << result.err;
 	EXPECT_NE(result.out.find("stop\ndestroyed\n"), std::string::npos) << result.out;
 }
 
