@@ -11,7 +11,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/epoll.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -34,16 +33,6 @@ make_pipe(FileDescriptor& readEnd, FileDescriptor& writeEnd)
 	readEnd.Reset(ends[0]);
 	writeEnd.Reset(ends[1]);
 	return true;
-}
-
-
-bool
-watch_readable(int epoll, int fd)
-{
-	epoll_event event = {};
-	event.events = EPOLLIN;
-	event.data.fd = fd;
-	return epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event) == 0;
 }
 
 
@@ -115,13 +104,9 @@ StopSignal::StopSignal()
 	}
 
 	fSignalFd.Reset(signalfd(-1, &fSignals, SFD_CLOEXEC | SFD_NONBLOCK));
-	// Fd() is an epoll of the signalfd and the thread's pipe: readable the
-	// moment a signal is pending, and still after the thread has taken it.
-	fReady.Reset(epoll_create1(EPOLL_CLOEXEC));
-	if (fSignalFd.Get() < 0 || fReady.Get() < 0 || !make_pipe(fTakenRead, fTakenWrite)
-		|| !make_pipe(fQuitRead, fQuitWrite) || !watch_readable(fReady.Get(), fSignalFd.Get())
-		|| !watch_readable(fReady.Get(), fTakenRead.Get())) {
-		fReady.Close();
+	if (fSignalFd.Get() < 0 || !make_pipe(fTakenRead, fTakenWrite)
+		|| !make_pipe(fQuitRead, fQuitWrite)) {
+		fTakenRead.Close();
 		End();
 		return;
 	}
@@ -138,7 +123,7 @@ StopSignal::~StopSignal()
 bool
 StopSignal::Requested() const
 {
-	return fd_readable(fReady.Get());
+	return fd_readable(fTakenRead.Get());
 }
 
 
@@ -160,7 +145,6 @@ StopSignal::End()
 		int none = 0;
 		fReceived.compare_exchange_strong(none, int(info.ssi_signo));
 	}
-	fReady.Close();
 	fSignalFd.Close();
 	for (size_t i = 0; i < std::size(kStopSignals); i++)
 		sigaction(kStopSignals[i], &fOldActions[i], nullptr);
@@ -179,20 +163,18 @@ StopSignal::_Watch()
 			return;
 		if ((descriptors[1].revents & POLLIN) != 0)
 			return;
-		if ((descriptors[0].revents & POLLIN) == 0)
-			continue;
-		// The pipe first, so that Fd() stays readable when the signal has
-		// been read.
-		while (write(fTakenWrite.Get(), "", 1) < 0 && errno == EINTR) {
-		}
-		if (read(fSignalFd.Get(), &info, sizeof info) == ssize_t(sizeof info))
+		if ((descriptors[0].revents & POLLIN) != 0
+			&& read(fSignalFd.Get(), &info, sizeof info) == ssize_t(sizeof info))
 			break;
 	}
 	const int signal = int(info.ssi_signo);
 	fReceived.store(signal);
 	// From here on a stop signal reaches this thread, and its default action
-	// ends the process.
+	// ends the process. Only then is the stop shown, so that no second
+	// signal can merge with the first while it is still pending.
 	pthread_sigmask(SIG_UNBLOCK, &fSignals, nullptr);
+	while (write(fTakenWrite.Get(), "", 1) < 0 && errno == EINTR) {
+	}
 	if (wait_readable(fQuitRead.Get(), kStopGrace))
 		return;
 	shut_down_sockets();

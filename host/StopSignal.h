@@ -47,9 +47,10 @@ public:
 	StopSignal(const StopSignal&) = delete;
 	StopSignal& operator=(const StopSignal&) = delete;
 
-	// Readable from the moment a stop signal has arrived; -1 if it could not
-	// be made (the signals then keep their ordinary effect).
-	int Fd() const { return fReady.Get(); }
+	// Readable once the thread has taken a stop signal (at once, though not
+	// before kill() returns); -1 if it could not be made (the signals then
+	// keep their ordinary effect).
+	int Fd() const { return fTakenRead.Get(); }
 	// Whether a stop was asked for.
 	bool Requested() const;
 	// The stop signal that came first, 0 while none did.
@@ -65,12 +66,11 @@ private:
 	bool fBlocked = false;
 	sigset_t fOldMask;
 	struct sigaction fOldActions[3];
-	// The signalfd, and what the thread writes to once it took the first
-	// signal; Fd() is readable while either is.
+	// The signalfd that the thread reads, and the pipe that it writes to
+	// once it took the first signal (Fd() is its read end).
 	FileDescriptor fSignalFd;
 	FileDescriptor fTakenRead;
 	FileDescriptor fTakenWrite;
-	FileDescriptor fReady;
 	// The thread ends when this becomes readable.
 	FileDescriptor fQuitRead;
 	FileDescriptor fQuitWrite;

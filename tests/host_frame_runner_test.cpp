@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
 #include <unistd.h>
 
 
@@ -443,9 +444,14 @@ TEST(HostFrameRunner, StopSignalEndsARunThatHasNoEnd)
 	EXPECT_FALSE(stop.Requested());
 	std::vector<std::string> log;
 	RecordingSaver saver(log);
-	saver.onDraw = [](RecordingSaver&, int32 frame) {
-		if (frame == 5)
-			kill(getpid(), SIGTERM);
+	saver.onDraw = [&stop](RecordingSaver&, int32 frame) {
+		if (frame != 5)
+			return;
+		kill(getpid(), SIGTERM);
+		// StopSignal's thread takes it: wait until the stop shows (a guard
+		// only).
+		pollfd entry = {stop.Fd(), POLLIN, 0};
+		poll(&entry, 1, 10000);
 	};
 	host::HeadlessTarget target({8, 8});
 	host::RunOptions options;

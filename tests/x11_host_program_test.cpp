@@ -280,6 +280,72 @@ TEST_F(X11HostProgram, SigtermEndsTheRunWithinTheTick)
 }
 
 
+// A server that answers nothing (stopped, as a stalled remote one) holds
+// neither the stop nor its clean end: the saver is stopped, deleted and
+// unloaded, and the host ends by the signal, within 2 s (a guard only).
+TEST_F(X11HostProgram, SigtermEndsTheRunWhileTheServerDoesNotAnswer)
+{
+	const struct
+	{
+		const char* name;
+		std::vector<std::string> arguments;
+		std::vector<std::string> serverArguments;
+	} cases[] = {
+		{"own window, shared memory", {"-geometry", "64x48"}, {}},
+		{"own window, no shared memory", {"-geometry", "64x48"}, {"-extension", "MIT-SHM"}},
+		{"root window, shared memory", {"-root"}, {}},
+		{"root window, no shared memory", {"-root"}, {"-extension", "MIT-SHM"}},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		X11PrivateServer server(c.serverArguments);
+		ASSERT_NE(server.Name(), "") << "Xvfb did not start";
+		std::vector<std::string> arguments = {test::host_binary(), "--module", kOrderSaver,
+			"-display", server.Name(), "-delay", "10000"};
+		arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+		test::ProcessOptions options;
+		options.unset = {"XSCREENSAVER_WINDOW"};
+		options.timeout = 20s;
+		test::Process host(arguments, options);
+		ASSERT_TRUE(host.WaitForOutput("draw 2\n")) << host.Wait().err;
+
+		server.Stop();
+		const auto sent = Clock::now();
+		ASSERT_EQ(kill(host.Pid(), SIGTERM), 0);
+		const test::ProcessResult result = host.Wait();
+		EXPECT_LT(Clock::now() - sent, 2s);
+		server.Continue();
+		EXPECT_EQ(result.signal, SIGTERM) << result.err;
+		EXPECT_EQ(result.err, "");
+		EXPECT_TRUE(result.out.ends_with("\nstop\ndestroyed\nunloaded savers=0\n")) << result.out;
+	}
+}
+
+
+// The first stop waits on the stopped server (its window's teardown) when the
+// second comes: that one ends the process at once, before the image goes.
+TEST_F(X11HostProgram, ASecondSigtermEndsAStuckStopAtOnce)
+{
+	X11PrivateServer server;
+	ASSERT_NE(server.Name(), "") << "Xvfb did not start";
+	test::ProcessOptions options;
+	options.timeout = 20s;
+	test::Process host({test::host_binary(), "--module", kOrderSaver, "-display", server.Name(),
+						   "-geometry", "64x48", "-delay", "10000"},
+		options);
+	ASSERT_TRUE(host.WaitForOutput("draw 2\n")) << host.Wait().err;
+
+	server.Stop();
+	ASSERT_EQ(kill(host.Pid(), SIGTERM), 0);
+	ASSERT_TRUE(host.WaitForOutput("destroyed\n")) << host.Wait().err;
+	ASSERT_EQ(kill(host.Pid(), SIGTERM), 0);
+	const test::ProcessResult result = host.Wait();
+	server.Continue();
+	EXPECT_EQ(result.signal, SIGTERM) << result.err;
+	EXPECT_EQ(result.out.find("unloaded"), std::string::npos) << result.out;
+}
+
+
 TEST_F(X11HostProgram, OwnWindowEndsOnEscapeQAndItsCloseBox)
 {
 	enum Ending {

@@ -74,6 +74,8 @@ X11PrivateServer::X11PrivateServer(const std::vector<std::string>& extraArgument
 X11PrivateServer::~X11PrivateServer()
 {
 	if (fPid > 0) {
+		// A stopped server would not see the SIGTERM.
+		kill(fPid, SIGCONT);
 		kill(fPid, SIGTERM);
 		waitpid(fPid, nullptr, 0);
 	}
@@ -88,4 +90,20 @@ X11PrivateServer::Kill()
 		waitpid(fPid, nullptr, 0);
 		fPid = -1;
 	}
+}
+
+
+void
+X11PrivateServer::Stop()
+{
+	if (fPid > 0)
+		kill(fPid, SIGSTOP);
+}
+
+
+void
+X11PrivateServer::Continue()
+{
+	if (fPid > 0)
+		kill(fPid, SIGCONT);
 }

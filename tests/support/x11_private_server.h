@@ -24,6 +24,10 @@ public:
 	const std::string& Name() const { return fName; }
 	// Ends the server at once (SIGKILL), as a crash would.
 	void Kill();
+	// Stops the server (SIGSTOP): it keeps its clients' connections and
+	// answers nothing, as a stalled remote one; Continue lets it go on.
+	void Stop();
+	void Continue();
 
 private:
 	pid_t fPid = -1;
