@@ -55,6 +55,7 @@ X11Window::X11Window(DisplayPointer display, const X11DisplayOptions& options, i
 	fScale(std::max(scale, 1)),
 	fDpi(display_dpi(fDisplay.get(), options.resources))
 {
+	fWatch.SetStopFd(options.stopFd);
 }
 
 
@@ -385,7 +386,6 @@ X11Window::State
 X11Window::Wait(Clock::time_point deadline, int stopFd)
 {
 	fStopFd = stopFd;
-	fWatch.SetStopFd(stopFd);
 	_HandleQueued();
 	for (;;) {
 		if (Current() != kOpen)

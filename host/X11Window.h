@@ -37,6 +37,9 @@ struct X11DisplayOptions
 	bool installColormap = false;
 	// Shared memory when the server offers it; off only to try the other way.
 	bool sharedMemory = true;
+	// Readable once the run is asked to stop (StopSignal::Fd()), or -1: a
+	// connection lost after that is part of the stop (see XErrorWatch).
+	int stopFd = -1;
 };
 
 

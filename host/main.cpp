@@ -47,13 +47,14 @@ fail(const std::string& error)
 }
 
 
-// -display and -xrm, for every window on the display.
+// -display and -xrm, for every window on the display; the stop descriptor.
 host::X11DisplayOptions
-x11_display_options(const host::Options& options)
+x11_display_options(const host::Options& options, int stopFd)
 {
 	host::X11DisplayOptions display;
 	display.name = options.display.value_or("");
 	display.resources = options.xrm;
+	display.stopFd = stopFd;
 	return display;
 }
 
@@ -64,10 +65,10 @@ x11_display_options(const host::Options& options)
 // Only an own window takes -geometry, -visual and -install, as in
 // XScreenSaver's hacks.
 host::X11Placement
-x11_placement(const host::Options& options)
+x11_placement(const host::Options& options, int stopFd)
 {
 	host::X11Placement placement;
-	placement.display = x11_display_options(options);
+	placement.display = x11_display_options(options, stopFd);
 	if (options.windowId) {
 		placement.kind = host::X11Placement::kWindowId;
 		placement.windowId = *options.windowId;
@@ -93,14 +94,14 @@ x11_placement(const host::Options& options)
 
 
 std::unique_ptr<host::FrameTarget>
-open_target(const host::Options& options, std::string& error)
+open_target(const host::Options& options, int stopFd, std::string& error)
 {
 	if (options.Headless()) {
 		return host::HeadlessTarget::Open(options.FrameSizeOrDefault(), options.outputDir, error);
 	}
 	if (options.pair)
 		print_line(stderr, "-pair: one window is shown, since the saver runs once per process");
-	return host::X11Output::Open(x11_placement(options), error);
+	return host::X11Output::Open(x11_placement(options, stopFd), error);
 }
 
 
@@ -148,8 +149,8 @@ run_config(const host::Options& options, const host::ModuleImage& image, BMessag
 		return fail(error);
 	const bool done = options.screenshot
 		? host::write_config_screenshot(*saver, *options.screenshot, error)
-		: host::run_config_window(
-			*saver, host::SettingsStore(settingsPath), stopFd, error, x11_display_options(options));
+		: host::run_config_window(*saver, host::SettingsStore(settingsPath), stopFd, error,
+			x11_display_options(options, stopFd));
 	return done ? 0 : fail(error);
 }
 
@@ -191,7 +192,7 @@ run_host(int argc, char** argv, int stopFd)
 	if (options.config)
 		return run_config(options, *image, settings, settingsPath, stopFd, error);
 
-	const std::unique_ptr<host::FrameTarget> target = open_target(options, error);
+	const std::unique_ptr<host::FrameTarget> target = open_target(options, stopFd, error);
 	if (target == nullptr)
 		return fail(error);
 
