@@ -53,8 +53,6 @@ public:
 	int Fd() const { return fTakenRead.Get(); }
 	// Whether a stop was asked for.
 	bool Requested() const;
-	// The stop signal that came first, 0 while none did.
-	int Received() const { return fReceived.load(); }
 	// Ends the watch as described above, once; the stop signal that came
 	// first, 0 when none did.
 	int End();
