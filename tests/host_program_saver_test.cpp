@@ -172,6 +172,19 @@ TEST(HostProgramSaver, StopSignalsStopDeleteAndUnloadInThatOrderThenEndByTheSign
 }
 
 
+TEST(HostProgramSaver, ARunUnderNohupKeepsGoingOnSighup)
+{
+	// nohup ignores SIGHUP, which then never arrives; SIGTERM still stops.
+	test::Process host({"/usr/bin/nohup", test::host_binary(), "--headless", "--size", "16x12",
+		"--module", kFakeSaver});
+	ASSERT_TRUE(host.WaitForOutput("draw 3 ")) << host.Wait().err;
+	ASSERT_EQ(kill(host.Pid(), SIGHUP), 0);
+	ASSERT_EQ(kill(host.Pid(), SIGTERM), 0);
+	const test::ProcessResult result = host.Wait();
+	EXPECT_EQ(result.signal, SIGTERM) << result.err;
+	EXPECT_TRUE(result.out.ends_with("stop\ndestroyed\n"));
+}
+
 TEST(HostProgramSaver, OtherSignalsKeepTheirDefaultAction)
 {
 	for (const int signal : {SIGUSR1, SIGUSR2, SIGALRM}) {
