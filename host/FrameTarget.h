@@ -40,7 +40,7 @@ enum class WaitResult {
 	kHidden,
 	// The run ends as asked, exit status 0: the window was closed, Escape or
 	// q was pressed, the target window was destroyed, or the stop descriptor
-	// became readable (SIGINT, SIGTERM).
+	// became readable (SIGINT, SIGTERM, SIGHUP).
 	kQuit,
 	// The run cannot go on, exit status 1; the error text says why in one
 	// line (for example the display that was lost).
@@ -85,7 +85,7 @@ public:
 	// and returns early for everything but kTick.
 	//
 	// `stopFd` is a descriptor that becomes readable when the run is asked to
-	// stop (SIGINT or SIGTERM, see StopSignal.h), or -1 for none. A target
+	// stop (SIGINT, SIGTERM, SIGHUP: see StopSignal.h), or -1 for none. A target
 	// that blocks includes it in the same poll()/ppoll() as its own
 	// descriptors (for X11 the connection number), so that a signal ends the
 	// wait at once and no signal is lost between a check and the wait. When
