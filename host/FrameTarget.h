@@ -38,9 +38,10 @@ enum class WaitResult {
 	// with no deadline (Clock::time_point::max()), and the target blocks
 	// then until it is shown (kDrawNow) or the run ends.
 	kHidden,
-	// The run ends as asked, exit status 0: the window was closed, Escape or
-	// q was pressed, the target window was destroyed, or the stop descriptor
-	// became readable (SIGINT, SIGTERM, SIGHUP).
+	// The run ends as asked: the window was closed, Escape or q was pressed,
+	// the target window was destroyed (exit status 0), or the stop
+	// descriptor became readable (SIGINT, SIGTERM, SIGHUP: the host then ends
+	// by that signal).
 	kQuit,
 	// The run cannot go on, exit status 1; the error text says why in one
 	// line (for example the display that was lost).
