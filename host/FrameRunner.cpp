@@ -47,19 +47,38 @@ public:
 
 	void Present(const BBitmap& bitmap, BPoint where) override
 	{
+		// A bitmap without pixels is a frame the memory left could not
+		// hold: no target could show it, and the run ends saying so.
+		if (!_HasPixels(bitmap))
+			return;
 		if (fMeter == nullptr)
 			fTarget.Present(bitmap, where);
 		else {
-			fTarget.Present(
-				fOverlay.Compose(bitmap, where, fTarget.Width(), fTarget.Height(), *fMeter),
-				BPoint(0, 0));
+			const BBitmap& frame
+				= fOverlay.Compose(bitmap, where, fTarget.Width(), fTarget.Height(), *fMeter);
+			if (_HasPixels(frame))
+				fTarget.Present(frame, BPoint(0, 0));
 		}
 	}
 
+	// The first frame that could not be made, as one line; empty when every
+	// frame so far had its pixels.
+	const std::string& Failure() const { return fFailure; }
+
 private:
+	bool _HasPixels(const BBitmap& bitmap)
+	{
+		if (bitmap.IsValid())
+			return true;
+		if (fFailure.empty())
+			fFailure = frame_memory_text(bitmap.Bounds());
+		return false;
+	}
+
 	FrameTarget& fTarget;
 	const FpsMeter* fMeter;
 	FpsOverlay fOverlay;
+	std::string fFailure;
 };
 
 
@@ -172,6 +191,11 @@ run_saver(BScreenSaver& saver, FrameTarget& target, const RunOptions& options, s
 			}
 			if (ticker.Tick()) {
 				drawn++;
+				if (!presenter.Failure().empty()) {
+					error = presenter.Failure();
+					result = RunStatus::kError;
+					break;
+				}
 				if (options.frames && drawn == *options.frames)
 					break;
 			}

@@ -35,7 +35,7 @@ struct RunOptions
 enum class RunStatus {
 	kFinished, // the frames asked for were drawn
 	kQuit, // the target or a signal ended the run
-	kError, // the target failed (the display was lost)
+	kError, // the target failed (the display was lost), or a frame had no memory
 	kInitFailed, // InitCheck was not B_OK: the saver was not started
 	kStartFailed // StartSaver was not B_OK: nothing was drawn
 };

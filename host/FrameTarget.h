@@ -4,6 +4,7 @@
 #define HOST_FRAME_TARGET_H
 
 #include <Point.h>
+#include <Rect.h>
 
 #include <chrono>
 #include <string>
@@ -104,6 +105,11 @@ public:
 	virtual bool FinishRun(std::string& error) = 0;
 };
 
+
+// The one line that every target gives for a frame whose bitmap, of these
+// bounds, could not be allocated: "frame of 16384x16384 needs 1024 MiB: out
+// of memory" (its bytes rounded up to whole MiB).
+std::string frame_memory_text(const BRect& bounds);
 
 // True when `fd` (>= 0) can be read now, or hung up, failed or is not open;
 // false for -1.

@@ -79,14 +79,13 @@ X11Output::Present(const BBitmap& bitmap, BPoint where)
 		}
 		return;
 	}
-	const std::string display = DisplayString(fWindow->XDisplay());
 	// A frame too large for the memory left has no pixels to show.
 	if (!bitmap.IsValid())
-		fWindow->Fail("cannot show a frame on display " + display + ": the picture has no pixels");
+		fWindow->Fail(frame_memory_text(bitmap.Bounds()));
 	else {
 		fWindow->Fail("cannot make an image of " + std::to_string(BitmapPrivate::PixelWidth(bitmap))
 			+ "x" + std::to_string(BitmapPrivate::PixelHeight(bitmap)) + " pixels for display "
-			+ display);
+			+ DisplayString(fWindow->XDisplay()));
 	}
 }
 

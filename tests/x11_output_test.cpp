@@ -497,8 +497,7 @@ TEST_F(X11Output, TheRunsEndReportsWhatTheLastFrameLeftUnshown)
 		ASSERT_FALSE(empty.IsValid());
 		target->Present(empty, BPoint(0, 0));
 		EXPECT_FALSE(target->FinishRun(error));
-		EXPECT_EQ(error,
-			"cannot show a frame on display " + fDisplay.Name() + ": the picture has no pixels");
+		EXPECT_EQ(error, "frame of 100000x100000 needs 38147 MiB: out of memory");
 	}
 	{
 		// An error of the last requests, which the server has not answered
