@@ -322,6 +322,8 @@ ConfigPanel::KeyDown(const char* bytes, int32 numBytes)
 bool
 write_config_screenshot(BScreenSaver& saver, const std::string& path, std::string& error)
 {
+	// What a killed run left of its screenshot beside it goes first.
+	remove_stale_png_files(path);
 	ConfigPanel panel(saver);
 	if (panel.PreviewRuns())
 		panel.TickPreview();

@@ -56,6 +56,9 @@ HeadlessTarget::Open(FrameSize size, std::optional<std::string> outputFolder, st
 	}
 	auto target = std::make_unique<HeadlessTarget>(size, std::move(outputFolder));
 	if (target->fFolder) {
+		// The half-written frames of a killed run, under names no one looks
+		// at as frames.
+		remove_stale_png_files(*target->fFolder, is_frame_name);
 		// A folder that cannot be listed has nothing to warn about; its
 		// writes say what is wrong.
 		std::error_code failed;
@@ -102,6 +105,10 @@ HeadlessTarget::Present(const BBitmap& bitmap, BPoint where)
 		const BRect bounds(0, 0, float(fSize.width - 1), float(fSize.height - 1));
 		if (fFrame == nullptr)
 			fFrame = std::make_unique<BBitmap>(bounds, B_RGB32, true);
+		if (!fFrame->IsValid()) {
+			fFailure = frame_memory_text(bounds);
+			return;
+		}
 		BView composer(bounds, "frame", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
 		fFrame->AddChild(&composer);
 		fFrame->Lock();

@@ -7,13 +7,20 @@
 #include <BitmapPrivate.h>
 
 #include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <png.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,6 +96,93 @@ encode(FILE* file, const BBitmap& bitmap, png_bytep row, PngFailure& failure)
 	return true;
 }
 
+
+// The file name within its folder, and the folder ("." for none).
+std::pair<std::string, std::string>
+split_path(const std::string& path)
+{
+	const size_t slash = path.rfind('/');
+	if (slash == std::string::npos)
+		return {".", path};
+	return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+
+// What of a picture's name its temporary files carry: with the rest of the
+// name it stays below NAME_MAX.
+std::string_view
+kept_name(std::string_view name)
+{
+	constexpr size_t kKeptName = 200;
+	return name.substr(0, kKeptName);
+}
+
+
+// The random part of a temporary name: six lower-case hex digits.
+constexpr size_t kRandomDigits = 6;
+
+
+// Makes and opens a new temporary file for `path`; -1 with errno set when
+// none could be made.
+int
+open_temporary(const std::string& path, std::string& temporary)
+{
+	const auto [folder, name] = split_path(path);
+	std::mt19937 random(
+		unsigned(getpid()) ^ unsigned(std::chrono::steady_clock::now().time_since_epoch().count()));
+	for (int attempt = 0; attempt < 100; attempt++) {
+		char suffix[40];
+		std::snprintf(
+			suffix, sizeof suffix, ".%ld.%06x.tmp", long(getpid()), unsigned(random() & 0xffffff));
+		temporary = folder + "/." + std::string(kept_name(name)) + suffix;
+		// 0666 less the umask, as for any new file.
+		const int fd = open(temporary.c_str(),
+			O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+		if (fd >= 0 || errno != EEXIST)
+			return fd;
+	}
+	return -1;
+}
+
+
+// The picture's name and the writer's pid in a name write_png gave a
+// temporary file, or false when it is no such name.
+bool
+parse_temporary(std::string_view file, std::string_view& name, pid_t& pid)
+{
+	if (!file.starts_with('.') || !file.ends_with(".tmp"))
+		return false;
+	file = file.substr(1, file.size() - 5);
+	const size_t randomDot = file.rfind('.');
+	if (randomDot == std::string_view::npos || file.size() - randomDot - 1 != kRandomDigits)
+		return false;
+	const std::string_view random = file.substr(randomDot + 1);
+	if (random.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+		return false;
+	file = file.substr(0, randomDot);
+	const size_t pidDot = file.rfind('.');
+	if (pidDot == std::string_view::npos)
+		return false;
+	const std::string_view digits = file.substr(pidDot + 1);
+	long long value = 0;
+	const auto [end, failed] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+	if (failed != std::errc() || end != digits.data() + digits.size() || value <= 0
+		|| value > INT_MAX)
+		return false;
+	name = file.substr(0, pidDot);
+	pid = pid_t(value);
+	return !name.empty();
+}
+
+
+// A process of that pid runs (or ran and is not reaped yet), perhaps of
+// another user.
+bool
+process_exists(pid_t pid)
+{
+	return kill(pid, 0) == 0 || errno == EPERM;
+}
+
 } // namespace
 
 
@@ -99,13 +193,6 @@ write_png(const std::string& path, const BBitmap& bitmap, std::string& error)
 		error = "cannot write " + path + ": the picture has no pixels";
 		return false;
 	}
-	// A symbolic link in place of the picture would put it somewhere else
-	// than the folder it was asked for in. Anything but a plain file is left
-	// as it is: O_NONBLOCK, so that a FIFO without a reader cannot hang the
-	// host (the open fails with ENXIO), and the truncation only once the file
-	// is known to be plain.
-	FileDescriptor descriptor(
-		open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666));
 	const auto refuse = [&](int code) {
 		error = "cannot write " + path + ": "
 			+ (code == ELOOP        ? "it is a symbolic link"
@@ -113,20 +200,30 @@ write_png(const std::string& path, const BBitmap& bitmap, std::string& error)
 									: std::strerror(code));
 		return false;
 	};
+	// A symbolic link in place of the picture stands for a picture somewhere
+	// else than the folder it was asked for in, and anything but a plain
+	// file is not a picture: both are left as they are.
+	struct stat info;
+	if (lstat(path.c_str(), &info) == 0) {
+		if (S_ISLNK(info.st_mode))
+			return refuse(ELOOP);
+		if (!S_ISREG(info.st_mode))
+			return refuse(ENXIO);
+	} else if (errno != ENOENT)
+		return refuse(errno);
+
+	// Allocated first: nothing may throw once the temporary file is there.
+	std::vector<png_byte> row(size_t(BitmapPrivate::PixelWidth(bitmap)) * 3);
+	std::string temporary;
+	FileDescriptor descriptor(open_temporary(path, temporary));
 	if (descriptor.Get() < 0)
 		return refuse(errno);
-	struct stat info;
-	if (fstat(descriptor.Get(), &info) != 0)
-		return refuse(errno);
-	if (!S_ISREG(info.st_mode))
-		return refuse(ENXIO);
-	if (ftruncate(descriptor.Get(), 0) != 0)
-		return refuse(errno);
-	// Allocated first: nothing may throw between fdopen and fclose.
-	std::vector<png_byte> row(size_t(BitmapPrivate::PixelWidth(bitmap)) * 3);
 	FILE* file = fdopen(descriptor.Get(), "wb");
-	if (file == nullptr)
-		return refuse(errno);
+	if (file == nullptr) {
+		const int code = errno;
+		unlink(temporary.c_str());
+		return refuse(code);
+	}
 	descriptor.Release();
 	PngFailure failure = {};
 	errno = 0;
@@ -139,15 +236,51 @@ write_png(const std::string& path, const BBitmap& bitmap, std::string& error)
 		std::snprintf(failure.message, sizeof failure.message, "%s", std::strerror(errno));
 		written = false;
 	}
+	if (written && rename(temporary.c_str(), path.c_str()) != 0) {
+		std::snprintf(failure.message, sizeof failure.message, "%s", std::strerror(errno));
+		written = false;
+	}
 	if (!written) {
 		// A write error from libpng's stdio path says nothing about the cause.
 		std::string reason = failure.message;
 		if (reason == "Write Error" && errno != 0)
 			reason = std::strerror(errno);
-		unlink(path.c_str());
+		unlink(temporary.c_str());
 		error = "cannot write " + path + ": " + reason;
 	}
 	return written;
+}
+
+
+int
+remove_stale_png_files(
+	const std::string& folder, const std::function<bool(std::string_view name)>& wanted)
+{
+	int removed = 0;
+	// A folder that cannot be listed has nothing to remove that could be.
+	std::error_code failed;
+	for (std::filesystem::directory_iterator entry(folder, failed), end; !failed && entry != end;
+		 entry.increment(failed)) {
+		const std::string file = entry->path().filename().string();
+		std::string_view name;
+		pid_t pid;
+		if (!parse_temporary(file, name, pid) || !wanted(name) || process_exists(pid))
+			continue;
+		std::error_code ignored;
+		if (entry->symlink_status(ignored).type() == std::filesystem::file_type::regular
+			&& std::filesystem::remove(entry->path(), ignored))
+			removed++;
+	}
+	return removed;
+}
+
+
+int
+remove_stale_png_files(const std::string& path)
+{
+	const auto [folder, name] = split_path(path);
+	return remove_stale_png_files(
+		folder, [&](std::string_view kept) { return kept == kept_name(name); });
 }
 
 } // namespace host

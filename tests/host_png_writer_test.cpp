@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <png.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -27,6 +29,13 @@ TEST(HostPngWriter, WritesEightBitRgbThatReadsBackExactly)
 	const fs::path path = fs::path(std::getenv("HOME")) / "picture.png";
 	std::string error;
 	ASSERT_TRUE(host::write_png(path, bitmap, error)) << error;
+
+	// Renamed into place: no temporary file beside it, and the mode of a
+	// file made with 0666.
+	EXPECT_EQ(test::folder_entries(path.parent_path()), std::vector<std::string>{"picture.png"});
+	const mode_t mask = umask(0);
+	umask(mask);
+	EXPECT_EQ(fs::status(path).permissions(), fs::perms(0666 & ~mask));
 
 	test::PngImage image;
 	ASSERT_TRUE(test::read_png(path, image, error)) << error;
@@ -57,6 +66,15 @@ TEST(HostPngWriter, UnwritablePathGivesOneLine)
 	std::string error;
 	EXPECT_FALSE(host::write_png((blocker / "x.png").string(), bitmap, error));
 	EXPECT_NE(error.find("x.png"), std::string::npos) << error;
+
+	// A folder in the picture's place stays as it is, and nothing is left
+	// beside it.
+	const fs::path folder = fs::path(std::getenv("HOME")) / "taken";
+	fs::create_directories(folder / "picture.png");
+	EXPECT_FALSE(host::write_png((folder / "picture.png").string(), bitmap, error));
+	EXPECT_EQ(
+		error, "cannot write " + (folder / "picture.png").string() + ": it is not a plain file");
+	EXPECT_EQ(test::folder_entries(folder), std::vector<std::string>{"picture.png"});
 
 	BBitmap empty(BRect(0, 0, -1, -1), B_RGB32);
 	const fs::path nothing = fs::path(std::getenv("HOME")) / "empty.png";

@@ -15,7 +15,10 @@
 #include <vector>
 
 #include <png.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -211,4 +214,134 @@ TEST(HostProgramOutput, FullDiskDuringOutputEndsWithStatusOne)
 	EXPECT_NE(result.err.find(".png"), std::string::npos) << result.err;
 	// The saver was stopped and deleted all the same.
 	EXPECT_NE(result.out.find("stop\ndestroyed\n"), std::string::npos) << result.out;
+}
+
+
+namespace {
+
+// A pid that no process has: a child that has ended and been reaped.
+pid_t
+gone_pid()
+{
+	const pid_t child = fork();
+	if (child == 0)
+		_exit(0);
+	waitpid(child, nullptr, 0);
+	return child;
+}
+
+
+// Whether the file ends as every whole PNG does: the IEND chunk.
+bool
+has_png_end(const fs::path& path)
+{
+	static const std::string kEnd("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+	return test::read_file(path).ends_with(kEnd);
+}
+
+} // namespace
+
+
+TEST(HostProgramOutput, AKilledRunLeavesOnlyWholeFramesAndTheNextRunRemovesWhatItLeft)
+{
+	const fs::path folder = test::home_path("killed");
+	// Large frames, so that the signal comes while one is being written.
+	test::Process host({test::host_binary(), "--output", folder.string(), "--size", "4096x4096",
+		"--frames", "3", "--module", kFakeSaver});
+	// A guard only: the first file appears within a second.
+	const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+	while (
+		(!fs::exists(folder) || fs::is_empty(folder)) && std::chrono::steady_clock::now() < guard)
+		usleep(1000);
+	ASSERT_EQ(kill(host.Pid(), SIGUSR1), 0);
+	const test::ProcessResult result = host.Wait();
+	ASSERT_EQ(result.signal, SIGUSR1) << result.err;
+
+	std::vector<std::string> temporary;
+	for (const std::string& name : test::folder_entries(folder)) {
+		if (name.starts_with("frame-"))
+			EXPECT_TRUE(has_png_end(folder / name)) << name;
+		else {
+			// Hidden, and never matched by frame-*.png.
+			EXPECT_TRUE(name.starts_with(".frame-") && name.ends_with(".tmp")) << name;
+			temporary.push_back(name);
+		}
+	}
+	EXPECT_FALSE(temporary.empty()) << "the signal came between two frames";
+
+	// What the next run removes: the killed run's files and those of
+	// another dead writer; not those of a writer that runs (this test) nor
+	// names of another form.
+	const std::string dead = std::to_string(gone_pid());
+	const std::string alive = std::to_string(getpid());
+	const std::vector<std::string> kept
+		= {".frame-0007.png." + alive + ".0a1b2c.tmp", ".notes.txt." + dead + ".0a1b2c.tmp",
+			".frame-0007.png." + dead + ".tmp", "frame-0007.png." + dead + ".0a1b2c.tmp"};
+	for (const std::string& name : kept)
+		test::write_file(folder / name, "kept");
+	test::write_file(folder / (".frame-0009.png." + dead + ".0a1b2c.tmp"), "stale");
+	const test::ProcessResult next = test::run_host(
+		{"--output", folder.string(), "--size", "8x8", "--frames", "1", "--module", kFakeSaver});
+	ASSERT_EQ(next.exitStatus, 0) << next.err;
+	std::vector<std::string> hidden;
+	for (const std::string& name : test::folder_entries(folder)) {
+		if (name.ends_with(".tmp"))
+			hidden.push_back(name);
+	}
+	std::vector<std::string> expected = kept;
+	std::sort(expected.begin(), expected.end());
+	EXPECT_EQ(hidden, expected);
+}
+
+
+TEST(HostProgramOutput, TheScreenshotIsWrittenWholeAndItsStaleTemporaryFileRemoved)
+{
+	const fs::path folder = test::home_path("shots");
+	fs::create_directories(folder);
+	const std::string dead = std::to_string(gone_pid());
+	const fs::path stale = folder / (".panel.png." + dead + ".0a1b2c.tmp");
+	const fs::path other = folder / (".other.png." + dead + ".0a1b2c.tmp");
+	test::write_file(stale, "stale");
+	test::write_file(other, "kept");
+	test::write_file(folder / "panel.png", "old");
+	const test::ProcessResult result = test::run_host(
+		{"--config", "--screenshot", (folder / "panel.png").string(), "--module", kFakeSaver});
+	ASSERT_EQ(result.exitStatus, 0) << result.err;
+	EXPECT_TRUE(has_png_end(folder / "panel.png"));
+	EXPECT_EQ(test::folder_entries(folder),
+		(std::vector<std::string>{other.filename().string(), "panel.png"}));
+}
+
+
+TEST(HostProgramOutput, AFrameTooLargeForTheMemoryEndsWithOneLineAndStatusOne)
+{
+#if defined(__SANITIZE_ADDRESS__)
+	GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit a limit of the address space";
+#endif
+	const fs::path folder = test::home_path("no-memory");
+	const struct
+	{
+		const char* name;
+		std::vector<std::string> arguments;
+	} cases[] = {
+		{"headless", {"--headless", "--module", kFakeSaver}},
+		{"headless, the real module", {"--headless"}},
+		{"output", {"--output", folder.string(), "--module", kFakeSaver}},
+		{"output with the frame rate",
+			{"--output", folder.string(), "-fps", "--module", kFakeSaver}},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		// 600 MB of address space: the host runs, a frame of 1 GiB cannot.
+		std::vector<std::string> arguments
+			= {"/bin/sh", "-c", "ulimit -v 600000 && exec \"$0\" \"$@\"", test::host_binary(),
+				"--frames", "1", "--size", "16384x16384"};
+		arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+		const test::ProcessResult result = test::run_process(arguments);
+		EXPECT_EQ(result.exitStatus, 1);
+		EXPECT_EQ(result.ErrorLines(),
+			std::vector<std::string>{
+				"zidozizivaz: frame of 16384x16384 needs 1024 MiB: out of memory"});
+	}
+	EXPECT_TRUE(test::folder_entries(folder).empty());
 }
