@@ -427,6 +427,10 @@ escape_control_bytes(std::string_view text)
 			escaped += c;
 			continue;
 		}
+		if (c == '\n') {
+			escaped += "\\n";
+			continue;
+		}
 		static constexpr char kHex[] = "0123456789abcdef";
 		escaped += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xf]};
 	}

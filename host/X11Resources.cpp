@@ -1,5 +1,6 @@
 #include "host/X11Resources.h"
 
+#include "host/CommandLine.h"
 #include "host/FrameTarget.h"
 
 #include <bit>
@@ -62,8 +63,9 @@ watch_io_error(Display* display)
 		sWatch.connectionLost = true;
 		return 0;
 	}
-	std::fprintf(
-		stderr, "zidozizivaz: lost the connection to display %s\n", DisplayString(display));
+	// The name comes from -display or DISPLAY: its control bytes escaped.
+	std::fprintf(stderr, "zidozizivaz: lost the connection to display %s\n",
+		escape_control_bytes(DisplayString(display)).c_str());
 	std::fflush(stderr);
 	// Xlib cannot go on after this handler returns, and no saver hook may
 	// run without its display: end here.

@@ -1,11 +1,11 @@
 #include "host/X11VisualChoice.h"
 
+#include "host/CommandLine.h"
 #include "host/X11PixelFormat.h"
 
 #include <algorithm>
 #include <bit>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -43,24 +43,6 @@ best_key(const XVisualInfo& info, VisualID defaultId)
 	const int rank = info.c_class == TrueColor ? 2 : info.c_class == DirectColor ? 1 : 0;
 	return std::make_tuple(
 		colour_bits(info), rank, info.visualid == defaultId, -info.depth, -long(info.visualid));
-}
-
-
-// A name as a message shows it: control bytes escaped, so that it stays one
-// line.
-std::string
-shown(const std::string& name)
-{
-	std::string text;
-	for (const unsigned char c : name) {
-		if (c < 0x20 || c == 0x7f) {
-			char escaped[8];
-			std::snprintf(escaped, sizeof(escaped), "\\x%02x", c);
-			text += escaped;
-		} else
-			text += char(c);
-	}
-	return text;
 }
 
 
@@ -157,14 +139,15 @@ choose_own_visual(Display* display, int screen, const std::string& wanted, XVisu
 				found = &info;
 		}
 		if (found == nullptr)
-			problem = "display " + displayName + " has no visual " + shown(wanted);
+			problem = "display " + displayName + " has no visual " + escape_control_bytes(wanted);
 		else if (!x11_visual_usable(display, found->visual, found->depth, problem))
 			found = nullptr;
 	} else if (!lower.empty() && lower != "default") {
 		problem = "not default, best, a visual class or a visual id";
 	}
 	if (!problem.empty())
-		warning = "-visual " + shown(wanted) + ": " + problem + ": using the default visual";
+		warning = "-visual " + escape_control_bytes(wanted) + ": " + problem
+			+ ": using the default visual";
 
 	if (found == nullptr) {
 		for (const XVisualInfo& info : visuals) {

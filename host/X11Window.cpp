@@ -169,7 +169,7 @@ X11Window::_CreateOwn(const X11WindowOptions& options, std::string& error)
 	if (!choose_own_visual(x, screen, options.visual, chosen, warning, error))
 		return false;
 	if (!warning.empty())
-		std::fprintf(stderr, "zidozizivaz: %s\n", warning.c_str());
+		std::fprintf(stderr, "zidozizivaz: %s\n", escape_control_bytes(warning).c_str());
 	Visual* visual = chosen.visual;
 	const int depth = chosen.depth;
 	const bool sharedGreys = chosen.c_class == PseudoColor || chosen.c_class == GrayScale;

@@ -222,7 +222,7 @@ TEST(HostCommandLine, ControlBytesAreEscapedSoThatAMessageStaysOneLine)
 		const char* escaped;
 	} cases[] = {
 		{"plain /path:0.0", "plain /path:0.0"},
-		{"a\nb", "a\\x0ab"},
+		{"a\nb", "a\\nb"},
 		{"\t\r\x1b[2J", "\\x09\\x0d\\x1b[2J"},
 		{std::string("nul\0end", 7), "nul\\x00end"},
 		{"del\x7f", "del\\x7f"},

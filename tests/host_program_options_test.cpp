@@ -32,7 +32,7 @@ TEST(HostProgramOptions, ControlBytesOfAValueAreEscapedInTheOneLine)
 	const test::ProcessResult result = test::run_host({"-geometry", "64x48\n\x1b[2J"});
 	EXPECT_EQ(result.exitStatus, 2);
 	EXPECT_EQ(
-		result.err, "zidozizivaz: -geometry: '64x48\\x0a\\x1b[2J' is not [WxH][{+-}X[{+-}Y]]\n");
+		result.err, "zidozizivaz: -geometry: '64x48\\n\\x1b[2J' is not [WxH][{+-}X[{+-}Y]]\n");
 }
 
 

@@ -244,6 +244,36 @@ TEST_F(X11HostProgram, ReportsAMissingWindowOrDisplayInOneLine)
 }
 
 
+TEST_F(X11HostProgram, ControlBytesFromOutsideArePrintedEscapedOnOneLine)
+{
+	const std::string bytes = "\n\x1b[2J";
+	const std::string shown = "\\n\\x1b[2J";
+	const struct
+	{
+		const char* name;
+		std::vector<std::string> arguments;
+		std::vector<std::pair<std::string, std::string>> environment;
+		std::string line;
+	} cases[] = {
+		{"an option's value", {"-visual", "fancy" + bytes, "-geometry", "8x8", "--frames", "1"}, {},
+			"-visual fancy" + shown
+				+ ": not default, best, a visual class or a visual id: using the default visual"},
+		{"a file name", {"--module", "/nowhere" + bytes}, {},
+			"cannot load the module /nowhere" + shown + ": No such file or directory"},
+		{"a display name", {"-display", ":99" + bytes}, {}, "cannot open display :99" + shown},
+		{"XSCREENSAVER_WINDOW", {"-root"}, {{"XSCREENSAVER_WINDOW", "0x1" + bytes}},
+			"XSCREENSAVER_WINDOW is not a window id: \"0x1" + shown + "\""},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		test::ProcessOptions options;
+		options.environment = c.environment;
+		const test::ProcessResult result = test::run_process(Host(c.arguments), options);
+		EXPECT_EQ(result.ErrorLines(), std::vector<std::string>{"zidozizivaz: " + c.line});
+	}
+}
+
+
 TEST_F(X11HostProgram, RefusesAWindowOfAnotherVisualClass)
 {
 	// StaticColor, on an 8-bit server of the test's own (which DISPLAY then

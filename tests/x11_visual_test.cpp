@@ -485,7 +485,7 @@ TEST_F(X11Visual, ChoosesTheVisualThatVisualNamesOrWarnsAndTakesTheDefault)
 			"-visual 0x7fffffff: display " + sixteen->Name() + " has no visual 0x7fffffff"
 				+ fallback},
 		{sixteen, "fancy\n", TrueColor, 16,
-			"-visual fancy\\x0a: not default, best, a visual class or a visual id" + fallback},
+			"-visual fancy\\n: not default, best, a visual class or a visual id" + fallback},
 		{eight, "", PseudoColor, 8, ""},
 		// Of as many colours, TrueColor first.
 		{eight, "best", TrueColor, 8, ""},
