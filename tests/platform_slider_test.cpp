@@ -348,3 +348,43 @@ TEST_F(PlatformSlider, PreferredSizeHoldsEveryPart)
 	narrow.GetPreferredSize(&width, nullptr);
 	EXPECT_GE(width, narrow.StringWidth("a rather long low") + narrow.StringWidth("and high"));
 }
+
+
+TEST_F(PlatformSlider, DrawsAtMostOneHashMarkPerColumnOfTheBar)
+{
+	// The columns that `count` marks spread evenly over the bar land on,
+	// each mark rounded to the nearest column.
+	const auto expected_columns = [](const BRect& bar, int32 count) {
+		std::vector<int32> columns;
+		for (int32 i = 0; i < count; i++) {
+			const double x = count == 1
+				? std::floor((bar.left + bar.right) / 2)
+				: std::floor(bar.left + double(bar.right - bar.left) * i / (count - 1) + 0.5);
+			if (columns.empty() || columns.back() != int32(x))
+				columns.push_back(int32(x));
+		}
+		return columns;
+	};
+	// Counts that fit, one more than the bar's columns and far more (a
+	// count like that drew a mark at a time and took seconds).
+	for (const int32 count : {1, 2, 11, 97, 170, 171, 172, 1000000000}) {
+		SCOPED_TRACE(count);
+		Panel panel;
+		panel.slider->SetHashMarks(B_HASH_MARKS_BOTTOM);
+		panel.slider->SetHashMarkCount(count);
+		ViewPrivate::DrawTree(panel.root);
+		const BRect thumb = panel.slider->ThumbFrame();
+		const int32 markRow = 50 + int32(thumb.bottom) + 3;
+		std::vector<int32> marks;
+		for (int32 x = 20; x <= 200; x++) {
+			if (panel.At(x, markRow) == 0x606060)
+				marks.push_back(x - 20);
+		}
+		const BRect bar = panel.slider->BarFrame();
+		EXPECT_LE(marks.size(), size_t(bar.Width()) + 1);
+		if (count < 1000)
+			EXPECT_EQ(marks, expected_columns(bar, count));
+		else
+			EXPECT_EQ(marks.size(), size_t(bar.Width()) + 1);
+	}
+}

@@ -182,10 +182,21 @@ BSlider::_DrawHashMarks(float from, float to)
 	SetHighColor(kHashMarkColor);
 	const float left = _BarLeft();
 	const float right = _BarRight();
-	for (int32 i = 0; i < fHashMarkCount; i++) {
-		const float x = fHashMarkCount == 1
+	const auto column = [&](int32 i) {
+		return fHashMarkCount == 1
 			? std::floor((left + right) / 2)
 			: float(std::floor(left + double(right - left) * i / (fHashMarkCount - 1) + 0.5));
+	};
+	// Marks no more than a column apart leave no column between the first
+	// and the last one bare: each column is drawn once, however many marks
+	// there are.
+	if (fHashMarkCount > 1 && fHashMarkCount - 1 >= double(right - left)) {
+		for (float x = column(0); x <= column(fHashMarkCount - 1); x++)
+			StrokeLine(BPoint(x, from), BPoint(x, to));
+		return;
+	}
+	for (int32 i = 0; i < fHashMarkCount; i++) {
+		const float x = column(i);
 		StrokeLine(BPoint(x, from), BPoint(x, to));
 	}
 }
