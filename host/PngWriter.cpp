@@ -279,8 +279,9 @@ int
 remove_stale_png_files(const std::string& path)
 {
 	const auto [folder, name] = split_path(path);
+	const std::string_view wanted = kept_name(name);
 	return remove_stale_png_files(
-		folder, [&](std::string_view kept) { return kept == kept_name(name); });
+		folder, [wanted](std::string_view kept) { return kept == wanted; });
 }
 
 } // namespace host
