@@ -315,9 +315,6 @@ TEST(HostProgramOutput, TheScreenshotIsWrittenWholeAndItsStaleTemporaryFileRemov
 
 TEST(HostProgramOutput, AFrameTooLargeForTheMemoryEndsWithOneLineAndStatusOne)
 {
-#if defined(__SANITIZE_ADDRESS__)
-	GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit a limit of the address space";
-#endif
 	const fs::path folder = test::home_path("no-memory");
 	const struct
 	{
@@ -332,12 +329,10 @@ TEST(HostProgramOutput, AFrameTooLargeForTheMemoryEndsWithOneLineAndStatusOne)
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
-		// 600 MB of address space: the host runs, a frame of 1 GiB cannot.
 		std::vector<std::string> arguments
-			= {"/bin/sh", "-c", "ulimit -v 600000 && exec \"$0\" \"$@\"", test::host_binary(),
-				"--frames", "1", "--size", "16384x16384"};
+			= {test::host_binary(), "--frames", "1", "--size", "16384x16384"};
 		arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-		const test::ProcessResult result = test::run_process(arguments);
+		const test::ProcessResult result = test::run_with_little_memory(arguments);
 		EXPECT_EQ(result.exitStatus, 1);
 		EXPECT_EQ(result.ErrorLines(),
 			std::vector<std::string>{

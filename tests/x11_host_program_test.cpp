@@ -296,16 +296,10 @@ TEST_F(X11HostProgram, RefusesAWindowOfAnotherVisualClass)
 
 TEST_F(X11HostProgram, AFrameTooLargeForTheMemoryEndsWithOneLineAndStatusOne)
 {
-#if defined(__SANITIZE_ADDRESS__)
-	GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit a limit of the address space";
-#endif
 	// A window larger than the screen: the server keeps no pixels for it.
 	const Window window = fDisplay.CreateWindow(16384, 16384);
-	std::vector<std::string> arguments = Host({"-window-id", x11_window_id(window)});
-	// 600 MB of address space: the host runs, a frame of 1 GiB cannot.
-	arguments.insert(
-		arguments.begin(), {"/bin/sh", "-c", "ulimit -v 600000 && exec \"$0\" \"$@\""});
-	const test::ProcessResult result = test::run_process(arguments);
+	const test::ProcessResult result
+		= test::run_with_little_memory(Host({"-window-id", x11_window_id(window)}));
 	EXPECT_EQ(result.exitStatus, 1);
 	EXPECT_EQ(result.err, "zidozizivaz: frame of 16384x16384 needs 1024 MiB: out of memory\n");
 	EXPECT_NE(result.out.find("stop\ndestroyed\n"), std::string::npos) << result.out;

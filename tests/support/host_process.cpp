@@ -1,9 +1,12 @@
 #include "tests/support/host_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -198,6 +201,35 @@ run_host(const std::vector<std::string>& arguments, const ProcessOptions& option
 	std::vector<std::string> command = {host_binary()};
 	command.insert(command.end(), arguments.begin(), arguments.end());
 	return run_process(command, options);
+}
+
+
+ProcessResult
+run_with_little_memory(const std::vector<std::string>& arguments, ProcessOptions options)
+{
+#if defined(__SANITIZE_ADDRESS__)
+	const char* given = std::getenv("ASAN_OPTIONS");
+	options.environment.emplace_back("ASAN_OPTIONS",
+		std::string(given != nullptr ? given : "")
+			+ ":allocator_may_return_null=1:max_allocation_size_mb=512");
+	ProcessResult result = run_process(arguments, options);
+	// Its note on each refused allocation is not the program's.
+	std::string err;
+	for (size_t start = 0; start < result.err.size();) {
+		const size_t end = std::min(result.err.find('\n', start), result.err.size() - 1) + 1;
+		const std::string_view line(result.err.data() + start, end - start);
+		if (!(line.starts_with("==")
+				&& line.find("WARNING: AddressSanitizer failed to allocate") != line.npos))
+			err += line;
+		start = end;
+	}
+	result.err = err;
+	return result;
+#else
+	std::vector<std::string> limited = {"/bin/sh", "-c", "ulimit -v 600000 && exec \"$0\" \"$@\""};
+	limited.insert(limited.end(), arguments.begin(), arguments.end());
+	return run_process(limited, options);
+#endif
 }
 
 } // namespace test

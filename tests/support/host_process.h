@@ -78,6 +78,13 @@ std::string host_binary();
 ProcessResult run_host(
 	const std::vector<std::string>& arguments, const ProcessOptions& options = {});
 
+// Runs the program where no allocation of 1 GiB succeeds: with 600 MB of
+// address space (RLIMIT_AS, set before exec), or under AddressSanitizer,
+// whose shadow memory needs more than that, with its limit of 512 MiB for one
+// allocation.
+ProcessResult run_with_little_memory(
+	const std::vector<std::string>& arguments, ProcessOptions options = {});
+
 } // namespace test
 
 #endif
