@@ -26,8 +26,8 @@ public:
 	// For --output: makes the folder if it is missing (mode 0777 less the
 	// umask), removes the temporary files of frames that a killed run left
 	// in it (see write_png) and notes the frame-*.png files it holds
-	// already. Null with one
-	// line in `error` when it cannot be made or is not a folder.
+	// already. Null with one line in `error` when it cannot be made or is
+	// not a folder.
 	static std::unique_ptr<HeadlessTarget> Open(
 		FrameSize size, std::optional<std::string> outputFolder, std::string& error);
 

@@ -135,9 +135,9 @@ open_temporary(const std::string& path, std::string& temporary)
 		std::snprintf(
 			suffix, sizeof suffix, ".%ld.%06x.tmp", long(getpid()), unsigned(random() & 0xffffff));
 		temporary = folder + "/." + std::string(kept_name(name)) + suffix;
-		// 0666 less the umask, as for any new file.
-		const int fd = open(temporary.c_str(),
-			O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+		// Only a new file (O_EXCL follows no link), 0666 less the umask as
+		// for any other.
+		const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 		if (fd >= 0 || errno != EEXIST)
 			return fd;
 	}
