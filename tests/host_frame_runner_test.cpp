@@ -481,3 +481,29 @@ TEST(HostFrameRunner, AStopDescriptorStopsWhenReadableHungUpOrNotOpen)
 	close(ends[0]);
 	EXPECT_TRUE(host::fd_readable(ends[0]));
 }
+
+
+TEST(HostFrameRunner, AFrameWithoutPixelsEndsTheRunAsAnErrorThatSaysWhatItNeeded)
+{
+	for (const bool fps : {false, true}) {
+		SCOPED_TRACE(fps ? "with the frame rate" : "plain");
+		std::vector<std::string> log;
+		RecordingSaver saver(log);
+		// Wider than a bitmap can be: its bitmap gets no pixels, as when
+		// the memory has run out.
+		ScriptedTarget target;
+		target.width = 40000;
+		target.height = 30;
+		host::RunOptions options = frames(3);
+		options.fps = fps;
+		std::string error;
+		EXPECT_EQ(host::run_saver(saver, target, options, error), host::RunStatus::kError);
+		EXPECT_EQ(error, "frame of 40000x30 needs 5 MiB: out of memory");
+		// Nothing reached the target; the saver was stopped after its first
+		// frame.
+		EXPECT_TRUE(target.presented.empty());
+		EXPECT_EQ(log,
+			(std::vector<std::string>{
+				"init", "start 40000x30 tick 50000", "draw 0 40000x30", "stop"}));
+	}
+}
