@@ -50,9 +50,16 @@ options_hold(const host::Options& options)
 		return false;
 	if (options.frames && *options.frames < 0)
 		return false;
+	// With --help or --version nothing runs, and combinations are not
+	// looked at.
+	if (options.help || options.version)
+		return true;
 	if (options.outputDir && options.headless)
 		return false;
-	if (options.Headless() && (options.root || options.windowId || options.fullscreen))
+	if (options.Headless()
+		&& (options.root || options.windowId || options.fullscreen || options.window))
+		return false;
+	if (options.config && (options.Headless() || options.detail))
 		return false;
 	if (options.screenshot && !options.config)
 		return false;
