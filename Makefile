@@ -4,8 +4,8 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build build-asan build-release test test-asan run package bench fuzz \
-	check-valgrind clean
+.PHONY: all deps build build-asan build-release test test-asan run package bench user-cost \
+	fuzz check-valgrind clean
 
 all: build
 
@@ -41,6 +41,12 @@ bench: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS) --target zidozizivaz_bench
 	build-release/bin/zidozizivaz_bench
+
+# What a running saver costs: our host and XScreenSaver's galaxy and deco under
+# Xvfb (bench/user-cost; several minutes). Not part of `make test`.
+user-cost: build-release
+	@scripts/install-deps xscreensaver-data
+	bench/user-cost
 
 fuzz: deps
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz
