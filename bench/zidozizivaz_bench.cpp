@@ -8,6 +8,8 @@
 //   Fill/WxH/dN                       our filler alone on the frame's triangles
 //   Cairo/WxH/dN                      cairo filling the same triangles
 //   Floor/WxH/dN                      what a frame cannot avoid (see Floor)
+//   TriangleFloor/WxH/dN              the floor that counts triangles (see
+//                                     TriangleFloor)
 //   Saver/WxH/dN                      the saver's Draw, frame after frame
 //
 // bench/compare runs this program and prints the ratios.
@@ -390,9 +392,19 @@ Cairo(benchmark::State& state, Size size, int detail)
 }
 
 
+// The six exponentials of every grid point that the heights are made of.
+double
+sum_exponentials(const Case& sample)
+{
+	double sum = 0;
+	for (double exponent : sample.exponents)
+		sum += std::exp(exponent);
+	return sum;
+}
+
+
 // What a frame cannot avoid: zeroing its words, writing as many words as its
-// fill writes, and the six exponentials of every grid point that the heights
-// are made of.
+// fill writes, and the exponentials of the heights.
 void
 Floor(benchmark::State& state, Size size, int detail)
 {
@@ -406,14 +418,86 @@ Floor(benchmark::State& state, Size size, int detail)
 			std::memset(bits, 0, chunk * 4);
 			left -= chunk;
 		}
-		double sum = 0;
-		for (double exponent : sample.exponents)
-			sum += std::exp(exponent);
-		benchmark::DoNotOptimize(sum);
+		benchmark::DoNotOptimize(sum_exponentials(sample));
 		benchmark::ClobberMemory();
 	}
 	state.counters["exp_calls"] = (double)sample.exponents.size();
 	state.counters["fill_words"] = (double)sample.written;
+}
+
+
+// The simplest float-slope span filler: the corners sorted by y, every pixel
+// row whose centre lies between the top and the bottom corner, its span's ends
+// stepped along the two edges by their slopes and rounded to the nearest pixel
+// centre. No tie rule and no exactness; writes are only kept inside the
+// bitmap. So it does strictly less per triangle than any exact filler.
+// Returns the pixels written.
+int64
+fill_spans(uint32* bits, int width, int height, const FlatTriangle& triangle)
+{
+	BPoint p[3] = {triangle.corner[0], triangle.corner[1], triangle.corner[2]};
+	if (p[1].y < p[0].y)
+		std::swap(p[0], p[1]);
+	if (p[2].y < p[1].y)
+		std::swap(p[1], p[2]);
+	if (p[1].y < p[0].y)
+		std::swap(p[0], p[1]);
+	const uint32 color = 0xff000000u | (uint32)triangle.color.red << 16
+		| (uint32)triangle.color.green << 8 | triangle.color.blue;
+	// The first row or column whose centre is at or past `value`, in
+	// [0, limit]; truncation rounds, since the value is not negative.
+	const auto index = [](float value, int limit) {
+		return (int)(std::clamp(value, 0.0f, (float)limit) + 0.5f);
+	};
+	const int top = index(p[0].y, height);
+	const int middle = index(p[1].y, height);
+	const int bottom = index(p[2].y, height);
+	if (top >= bottom)
+		return 0;
+	const float across = (p[2].x - p[0].x) / (p[2].y - p[0].y);
+	int64 written = 0;
+	// Rows [from, to): a on the edge from p[0] to p[2], b on the edge from
+	// `start` to `stop`.
+	const auto rows = [&](int from, int to, BPoint start, BPoint stop) {
+		if (from >= to)
+			return;
+		const float along = (stop.x - start.x) / (stop.y - start.y);
+		float a = p[0].x + ((float)from + 0.5f - p[0].y) * across;
+		float b = start.x + ((float)from + 0.5f - start.y) * along;
+		for (int row = from; row < to; row++, a += across, b += along) {
+			const int left = index(std::min(a, b), width);
+			const int right = index(std::max(a, b), width);
+			uint32* line = bits + (size_t)row * width;
+			for (int x = left; x < right; x++)
+				line[x] = color;
+			written += right - left;
+		}
+	};
+	rows(top, middle, p[0], p[1]);
+	rows(middle, bottom, p[1], p[2]);
+	return written;
+}
+
+
+// The floor that counts triangles: the memset of the frame and the
+// exponentials of Floor, plus the frame's triangles filled by fill_spans.
+void
+TriangleFloor(benchmark::State& state, Size size, int detail)
+{
+	Case& sample = GetCase(size, detail);
+	uint32* bits = static_cast<uint32*>(sample.scene.buffer.Bits());
+	const size_t words = (size_t)size.width * size.height;
+	int64 written = 0;
+	for (auto _ : state) {
+		std::memset(bits, 0, words * 4);
+		written = 0;
+		for (const FlatTriangle& triangle : sample.triangles)
+			written += fill_spans(bits, size.width, size.height, triangle);
+		benchmark::DoNotOptimize(sum_exponentials(sample));
+		benchmark::ClobberMemory();
+	}
+	state.counters["triangles"] = (double)sample.triangles.size();
+	state.counters["pixels"] = (double)written;
 }
 
 
@@ -463,6 +547,7 @@ Register()
 			add("Fill/" + name, Fill, size, detail);
 			add("Cairo/" + name, Cairo, size, detail);
 			add("Floor/" + name, Floor, size, detail);
+			add("TriangleFloor/" + name, TriangleFloor, size, detail);
 			add("Saver/" + name, Saver, size, detail);
 		}
 	}
