@@ -444,8 +444,9 @@ fill_spans(uint32* bits, int width, int height, const FlatTriangle& triangle)
 		std::swap(p[0], p[1]);
 	const uint32 color = 0xff000000u | (uint32)triangle.color.red << 16
 		| (uint32)triangle.color.green << 8 | triangle.color.blue;
-	// The first row or column whose centre is at or past `value`, in
-	// [0, limit]; truncation rounds, since the value is not negative.
+	// The first row or column whose centre lies past `value` (a centre on it
+	// goes either way), in [0, limit]; truncation rounds, since the value is
+	// not negative.
 	const auto index = [](float value, int limit) {
 		return (int)(std::clamp(value, 0.0f, (float)limit) + 0.5f);
 	};
