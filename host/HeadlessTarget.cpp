@@ -95,32 +95,47 @@ HeadlessTarget::FrameFileName(int64 frame)
 void
 HeadlessTarget::Present(const BBitmap& bitmap, BPoint where)
 {
-	const int64 frame = fFrames++;
+	const bool whole = BitmapPrivate::PixelWidth(bitmap) == fSize.width
+		&& BitmapPrivate::PixelHeight(bitmap) == fSize.height && where == BPoint(0, 0);
+	// A whole frame, or the first Present of a tick, starts a frame; a part
+	// that follows it in the same tick (the -fps figures) goes over it.
+	if (whole || !fInFrame) {
+		_WriteFrame();
+		fFrames++;
+		fInFrame = true;
+	}
 	if (!fFolder || !fFailure.empty())
 		return;
 
-	const BBitmap* picture = &bitmap;
-	if (BitmapPrivate::PixelWidth(bitmap) != fSize.width
-		|| BitmapPrivate::PixelHeight(bitmap) != fSize.height || where != BPoint(0, 0)) {
-		const BRect bounds(0, 0, float(fSize.width - 1), float(fSize.height - 1));
-		if (fFrame == nullptr)
-			fFrame = std::make_unique<BBitmap>(bounds, B_RGB32, true);
-		if (!fFrame->IsValid()) {
-			fFailure = frame_memory_text(bounds);
-			return;
-		}
-		BView composer(bounds, "frame", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
-		fFrame->AddChild(&composer);
-		fFrame->Lock();
+	const BRect bounds(0, 0, float(fSize.width - 1), float(fSize.height - 1));
+	if (fFrame == nullptr)
+		fFrame = std::make_unique<BBitmap>(bounds, B_RGB32, true);
+	if (!fFrame->IsValid()) {
+		fFailure = frame_memory_text(bounds);
+		return;
+	}
+	BView composer(bounds, "frame", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	fFrame->AddChild(&composer);
+	fFrame->Lock();
+	if (!whole && !fUnwritten) {
 		composer.SetHighColor(0, 0, 0);
 		composer.FillRect(bounds);
-		composer.DrawBitmap(&bitmap, where);
-		fFrame->Unlock();
-		fFrame->RemoveChild(&composer);
-		picture = fFrame.get();
 	}
+	composer.DrawBitmap(&bitmap, where);
+	fFrame->Unlock();
+	fFrame->RemoveChild(&composer);
+	fUnwritten = true;
+}
+
+
+void
+HeadlessTarget::_WriteFrame()
+{
+	if (!fUnwritten)
+		return;
+	fUnwritten = false;
 	std::string error;
-	if (!write_png(*fFolder + "/" + FrameFileName(frame), *picture, error))
+	if (!write_png(*fFolder + "/" + FrameFileName(fFrames - 1), *fFrame, error))
 		fFailure = error;
 }
 
@@ -157,6 +172,8 @@ HeadlessTarget::LeftOverText() const
 WaitResult
 HeadlessTarget::WaitForTick(Clock::time_point, int stopFd, std::string& error)
 {
+	_WriteFrame();
+	fInFrame = false;
 	if (!fFailure.empty()) {
 		error = fFailure;
 		return WaitResult::kError;
@@ -168,6 +185,7 @@ HeadlessTarget::WaitForTick(Clock::time_point, int stopFd, std::string& error)
 bool
 HeadlessTarget::FinishRun(std::string& error)
 {
+	_WriteFrame();
 	if (fFailure.empty())
 		return true;
 	error = fFailure;

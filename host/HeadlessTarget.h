@@ -14,12 +14,15 @@
 namespace host {
 
 // A target of a fixed size that never waits for a tick. With an output
-// folder, each Present is written as FOLDER/frame-NNNN.png (%04d, counting
+// folder, each frame is written as FOLDER/frame-NNNN.png (%04d, counting
 // from 0); without one, frames are discarded.
 //
-// A frame that covers the whole target is written straight from the saver's
-// bitmap; only a part of a frame (another size, or not at the corner) is
-// copied into a black frame of the target's size first.
+// A Present that covers the whole target starts a frame, and so does the
+// first Present of a tick: a part of a frame (another size, or not at the
+// corner) then lies in a black frame of the target's size. A part that
+// follows in the same tick (the -fps figures) is drawn over the frame. The
+// frame is written once it is complete: at the next frame, the next wait or
+// the end of the run.
 class HeadlessTarget : public FrameTarget
 {
 public:
@@ -57,14 +60,20 @@ public:
 	static std::string FrameFileName(int64 frame);
 
 private:
+	void _WriteFrame();
+
 	FrameSize fSize;
 	std::optional<std::string> fFolder;
 	int64 fFrames = 0;
 	std::string fFailure;
 	// The frame-*.png files that were in the folder when it was opened.
 	std::vector<std::string> fFoundFrames;
-	// The frame that partial presents are composed in, made when first needed.
+	// The frame that the Presents of a tick are composed in, made when first
+	// needed, and whether it holds a frame not written yet.
 	std::unique_ptr<BBitmap> fFrame;
+	bool fUnwritten = false;
+	// Whether a frame was started since the last wait.
+	bool fInFrame = false;
 };
 
 } // namespace host

@@ -71,9 +71,11 @@ X11Output::Open(const X11Placement& placement, std::string& error)
 void
 X11Output::Present(const BBitmap& bitmap, BPoint where)
 {
-	if (fWindow->Present(bitmap, where)) {
+	const bool part = fFramePresented;
+	fFramePresented = true;
+	if (part ? fWindow->PresentOver(bitmap, where) : fWindow->Present(bitmap, where)) {
 		// The first whole frame becomes the window's icon.
-		if (!fHasIcon && fWindow->IsOwn() && where == BPoint(0, 0)) {
+		if (!part && !fHasIcon && fWindow->IsOwn() && where == BPoint(0, 0)) {
 			fWindow->SetIcon(window_icon(bitmap, kWindowIconSizes));
 			fHasIcon = true;
 		}
@@ -93,6 +95,7 @@ X11Output::Present(const BBitmap& bitmap, BPoint where)
 WaitResult
 X11Output::WaitForTick(Clock::time_point deadline, int stopFd, std::string& error)
 {
+	fFramePresented = false;
 	for (;;) {
 		switch (fWindow->Wait(deadline, stopFd)) {
 			case X11Window::kOpen:

@@ -65,8 +65,10 @@ public:
 	double Dpi() const override { return fWindow->Dpi(); }
 
 	// Copies the bitmap into the window's image (after the server has read
-	// the last one) and puts it at `where`; the window clips it. Nothing is
-	// drawn once the run is over; a failure shows in the next WaitForTick.
+	// the last one) and puts it at `where`; the window clips it. The first
+	// Present of a tick is the frame; what follows it in the same tick (the
+	// -fps figures) goes over it (X11Window::PresentOver). Nothing is drawn
+	// once the run is over; a failure shows in the next WaitForTick.
 	void Present(const BBitmap& bitmap, BPoint where) override;
 	// Handles the events until the deadline, or until one of them (or the
 	// stop descriptor) ends the run. Returns at once with kHidden when the
@@ -95,6 +97,8 @@ private:
 	int fWidth;
 	int fHeight;
 	bool fHidden = false;
+	// Whether the tick's frame came already.
+	bool fFramePresented = false;
 };
 
 } // namespace host

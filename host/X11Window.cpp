@@ -130,6 +130,8 @@ X11Window::Adopt(
 	window->fWatch.Watch(window->fWindow);
 	window->fImage = std::make_unique<X11Image>(x, window->fWindow, attributes.visual,
 		attributes.depth, format, displayOptions.sharedMemory);
+	window->fPartImage = std::make_unique<X11Image>(
+		x, window->fWindow, attributes.visual, attributes.depth, format, false);
 	XFlush(x);
 	return window;
 }
@@ -237,6 +239,7 @@ X11Window::_CreateOwn(const X11WindowOptions& options, std::string& error)
 	fWatch.Watch(fWindow);
 	fImage = std::make_unique<X11Image>(
 		x, fWindow, visual, depth, format, options.display.sharedMemory, fScale);
+	fPartImage = std::make_unique<X11Image>(x, fWindow, visual, depth, format, false, fScale);
 	XMapRaised(x, fWindow);
 	XFlush(x);
 	return true;
@@ -377,6 +380,23 @@ X11Window::Present(const BBitmap& bitmap, BPoint where)
 	if (!fImage->Present(
 			bitmap, pixel_position(where.x) * fScale, pixel_position(where.y) * fScale))
 		return false;
+	fPartShown = false;
+	XFlush(fDisplay.get());
+	return true;
+}
+
+
+bool
+X11Window::PresentOver(const BBitmap& bitmap, BPoint where)
+{
+	if (Current() != kOpen)
+		return true;
+	// Its image goes over the connection: it is never waited for, and the
+	// server puts it after the picture, in the order of the requests.
+	if (!fPartImage->Present(
+			bitmap, pixel_position(where.x) * fScale, pixel_position(where.y) * fScale))
+		return false;
+	fPartShown = true;
 	XFlush(fDisplay.get());
 	return true;
 }
@@ -480,6 +500,8 @@ X11Window::_HandleQueued()
 	if (fRepaint && Current() == kOpen) {
 		fRepaint = false;
 		fImage->Repaint();
+		if (fPartShown)
+			fPartImage->Repaint();
 	}
 }
 

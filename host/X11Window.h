@@ -155,6 +155,10 @@ public:
 	// False when there was no image to make of it (the bitmap has no pixels,
 	// or the memory for its image is missing).
 	bool Present(const BBitmap& bitmap, BPoint where);
+	// A part over that picture (the -fps figures), in an image of its own so
+	// that neither is made anew each frame; an exposure puts both again, the
+	// part until the next Present.
+	bool PresentOver(const BBitmap& bitmap, BPoint where);
 
 	// Handles the window's events until `deadline` (Clock::time_point::max()
 	// for none), and returns kOpen then, or earlier after a Wake(), a change
@@ -217,6 +221,7 @@ private:
 	WindowResource fOwnWindow;
 	CursorResource fCursor;
 	std::unique_ptr<X11Image> fImage;
+	std::unique_ptr<X11Image> fPartImage;
 
 	X11WindowListener* fListener = nullptr;
 	Window fWindow = None;
@@ -231,6 +236,7 @@ private:
 	State fEnd = kOpen;
 	std::string fFailure;
 	bool fRepaint = false;
+	bool fPartShown = false;
 	bool fWoken = false;
 	bool fMapped = false;
 	bool fObscured = false;

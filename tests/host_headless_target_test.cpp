@@ -1,5 +1,6 @@
 // The headless target: a frame smaller than the target goes into a black
-// frame of the target's size, where it was placed; the report of an --output
+// frame of the target's size, where it was placed, and a part that follows a
+// frame in its tick goes over it in the same file; the report of an --output
 // run.
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ TEST(HostHeadlessTarget, PartOfAFrameIsPlacedInABlackFrameOfTheTargetsSize)
 	BBitmap small(BRect(0, 0, 1, 1), B_RGB32);
 	std::fill_n(static_cast<uint32*>(small.Bits()), 4, 0x123456u);
 	target->Present(small, BPoint(2, 1));
-	EXPECT_EQ(target->Failure(), "");
+	// A frame is written once it is complete: at the latest when the run ends.
+	ASSERT_TRUE(target->FinishRun(error)) << error;
 
 	test::PngImage image;
 	ASSERT_TRUE(test::read_png(folder / "frame-0000.png", image, error)) << error;
@@ -37,6 +39,42 @@ TEST(HostHeadlessTarget, PartOfAFrameIsPlacedInABlackFrameOfTheTargetsSize)
 		for (int x = 0; x < 5; x++) {
 			const bool inside = x >= 2 && x <= 3 && y >= 1 && y <= 2;
 			EXPECT_EQ(image.At(x, y), inside ? 0x123456u : 0u) << x << "," << y;
+		}
+	}
+}
+
+
+TEST(HostHeadlessTarget, APartThatFollowsAFrameInItsTickGoesIntoThatFramesFile)
+{
+	const fs::path folder = fs::path(std::getenv("HOME")) / "parts";
+	std::string error;
+	auto target = host::HeadlessTarget::Open({5, 4}, folder.string(), error);
+	ASSERT_NE(target, nullptr) << error;
+	BBitmap frame(BRect(0, 0, 4, 3), B_RGB32);
+	BBitmap part(BRect(0, 0, 1, 1), B_RGB32);
+	std::fill_n(static_cast<uint32*>(part.Bits()), 4, 0x123456u);
+	// Two ticks: a frame with a part over it (as -fps gives them), then a
+	// frame alone, and a part past the bottom-left corner again.
+	for (const uint32 colour : {0x111111u, 0x222222u}) {
+		std::fill_n(static_cast<uint32*>(frame.Bits()), 20, colour);
+		target->Present(frame, BPoint(0, 0));
+		if (colour == 0x111111u)
+			target->Present(part, BPoint(-1, 3));
+		ASSERT_EQ(target->WaitForTick(host::Clock::now(), -1, error), host::WaitResult::kTick)
+			<< error;
+	}
+	ASSERT_TRUE(target->FinishRun(error)) << error;
+	EXPECT_EQ(target->FramesPresented(), 2);
+	EXPECT_FALSE(fs::exists(folder / "frame-0002.png"));
+
+	test::PngImage first;
+	test::PngImage second;
+	ASSERT_TRUE(test::read_png(folder / "frame-0000.png", first, error)) << error;
+	ASSERT_TRUE(test::read_png(folder / "frame-0001.png", second, error)) << error;
+	for (int y = 0; y < 4; y++) {
+		for (int x = 0; x < 5; x++) {
+			EXPECT_EQ(first.At(x, y), x == 0 && y == 3 ? 0x123456u : 0x111111u) << x << "," << y;
+			EXPECT_EQ(second.At(x, y), 0x222222u) << x << "," << y;
 		}
 	}
 }

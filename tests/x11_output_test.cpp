@@ -12,6 +12,7 @@
 
 #include <Bitmap.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -209,6 +210,50 @@ TEST_P(X11Output, DrawsTheBitmapIntoTheGivenWindowAndFollowsItsSize)
 			expected[size_t(y * 90 + x)] = pattern_word(x - 85, y - 15);
 	}
 	EXPECT_EQ(fDisplay.Pixels(window, 90, 20), expected);
+}
+
+
+TEST_P(X11Output, APartAfterTheFrameGoesOverItAlsoWhenTheWindowIsUncovered)
+{
+	const Window window = fDisplay.CreateWindow(40, 30, 0x00c0ffee);
+	auto target = OpenWindowId(window, GetParam());
+	ASSERT_NE(target, nullptr);
+	// The -fps figures' box: in the corner, and past the window's edge.
+	BBitmap part(BRect(0, 0, 11, 7), B_RGB32);
+	std::fill_n(static_cast<uint32*>(part.Bits()), 12 * 8, 0x123456u);
+	std::vector<uint32_t> withPart = pattern_pixels(40, 30);
+	for (int y = 25; y < 30; y++) {
+		for (int x = 0; x < 10; x++)
+			withPart[size_t(y * 40 + x)] = 0x123456u;
+	}
+	// What an exposure puts back, until the window shows `expected` (a
+	// guard only).
+	const auto uncovered = [&](const std::vector<uint32_t>& expected) {
+		XUnmapWindow(fDisplay.Get(), window);
+		XMapWindow(fDisplay.Get(), window);
+		XSync(fDisplay.Get(), False);
+		std::vector<uint32_t> pixels;
+		const auto guard = Clock::now() + 10s;
+		while (pixels != expected && Clock::now() < guard) {
+			std::string error;
+			EXPECT_EQ(target->WaitForTick(Clock::now() + 20ms, -1, error), WaitResult::kTick);
+			XSync(target->XDisplay(), False);
+			pixels = fDisplay.Pixels(window, 40, 30);
+		}
+		return pixels;
+	};
+
+	// Two frames with the part, so that each image is used again.
+	for (int frame = 0; frame < 2; frame++) {
+		target->Present(*pattern_bitmap(40, 30), BPoint(0, 0));
+		Show(*target, part, BPoint(-2, 25));
+		EXPECT_EQ(fDisplay.Pixels(window, 40, 30), withPart) << frame;
+	}
+	EXPECT_EQ(uncovered(withPart), withPart);
+	// A frame without a part: an exposure shows the frame alone.
+	Show(*target, *pattern_bitmap(40, 30));
+	EXPECT_EQ(fDisplay.Pixels(window, 40, 30), pattern_pixels(40, 30));
+	EXPECT_EQ(uncovered(pattern_pixels(40, 30)), pattern_pixels(40, 30));
 }
 
 
