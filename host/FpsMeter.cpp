@@ -54,66 +54,87 @@ FpsMeter::FrameDrawn(Clock::time_point now, Clock::duration busy, Clock::duratio
 }
 
 
-FpsOverlay::FpsOverlay(double dpi) :
-	fFontSize(at_dpi(kFpsFontSize, dpi)),
-	fMargin(at_dpi(kFpsMargin, dpi))
+FpsOverlay::FpsOverlay(double dpi) : fMargin(at_dpi(kFpsMargin, dpi))
 {
+	fFont.SetFamilyAndStyle(kFpsFontFamily, kFpsFontStyle);
+	fFont.SetSize(at_dpi(kFpsFontSize, dpi));
+	fFont.GetHeight(&fHeight);
+	fLine = std::ceil(fHeight.ascent + fHeight.descent + fHeight.leading);
+	// Room for the figures of any run but the fastest, so that the box is
+	// rarely made again.
+	_MakeBox(_PlateWidth(_TextWidth({"FPS: 9999.9", "Load: 100.0%"})));
 }
 
 
-const BBitmap&
-FpsOverlay::Compose(
-	const BBitmap& picture, BPoint where, int width, int height, const FpsMeter& meter)
+FpsOverlay::Box
+FpsOverlay::Compose(const BBitmap& picture, BPoint where, int height, const FpsMeter& meter)
 {
-	_Prepare(width, height);
-	fFrame->Lock();
+	Figures figures;
+	std::snprintf(figures.fps, sizeof figures.fps, "FPS: %.1f", meter.Fps());
+	std::snprintf(figures.load, sizeof figures.load, "Load: %.1f%%", meter.Load());
+	const float textWidth = _TextWidth(figures);
+	if (_PlateWidth(textWidth) > fBox->Bounds().Width() + 1)
+		_MakeBox(_PlateWidth(textWidth));
+	const float rows = fBox->Bounds().Height() + 1;
+	const BPoint origin(0, rows - float(height));
+	if (fView->Frame().LeftTop() != origin || fView->Bounds().bottom != float(height - 1)) {
+		fView->MoveTo(origin);
+		fView->ResizeTo(fView->Bounds().Width(), float(height - 1));
+	}
+
+	// What the whole frame was given when it was drawn with the figures:
+	// black, the picture, the plate and the text; the view keeps it to the
+	// box.
+	fBox->Lock();
 	fView->SetHighColor(0, 0, 0);
 	fView->FillRect(fView->Bounds());
 	fView->DrawBitmap(&picture, where);
-	_DrawFigures(meter);
-	fFrame->Unlock();
-	return *fFrame;
+	_DrawFigures(figures, textWidth);
+	fBox->Unlock();
+	return {*fBox, BPoint(0, -origin.y)};
 }
 
 
 void
-FpsOverlay::_Prepare(int width, int height)
+FpsOverlay::_MakeBox(float width)
 {
-	const BRect bounds(0, 0, float(width - 1), float(height - 1));
-	if (fFrame != nullptr && fFrame->Bounds() == bounds)
-		return;
 	fView.reset();
-	fFrame = std::make_unique<BBitmap>(bounds, B_RGB32, true);
-	fView = std::make_unique<BView>(bounds, "fps", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
-	fFrame->AddChild(fView.get());
-	BFont font;
-	font.SetFamilyAndStyle(kFpsFontFamily, kFpsFontStyle);
-	font.SetSize(fFontSize);
-	fView->SetFont(&font);
+	fBox = std::make_unique<BBitmap>(
+		BRect(0, 0, width - 1, 2 * fLine + 2 * fMargin - 1), B_RGB32, true);
+	// Its height follows the target's in Compose.
+	fView = std::make_unique<BView>(BRect(0, 0, width - 1, 0), "fps", B_FOLLOW_NONE, B_WILL_DRAW);
+	fBox->AddChild(fView.get());
+	fView->SetFont(&fFont);
+}
+
+
+float
+FpsOverlay::_TextWidth(const Figures& figures) const
+{
+	return std::max(fFont.StringWidth(figures.fps), fFont.StringWidth(figures.load));
+}
+
+
+float
+FpsOverlay::_PlateWidth(float textWidth) const
+{
+	return std::ceil(textWidth) + 2 * fMargin;
 }
 
 
 void
-FpsOverlay::_DrawFigures(const FpsMeter& meter)
+FpsOverlay::_DrawFigures(const Figures& figures, float textWidth)
 {
-	char fps[32];
-	char load[32];
-	std::snprintf(fps, sizeof fps, "FPS: %.1f", meter.Fps());
-	std::snprintf(load, sizeof load, "Load: %.1f%%", meter.Load());
-
-	font_height height;
-	fView->GetFontHeight(&height);
-	const float line = std::ceil(height.ascent + height.descent + height.leading);
+	const float line = fLine;
 	const float margin = fMargin;
-	const float width = std::max(fView->StringWidth(fps), fView->StringWidth(load));
 	const float bottom = fView->Bounds().bottom;
 	fView->SetHighColor(0, 0, 0);
 	fView->FillRect(
-		BRect(0, bottom - 2 * line - 2 * margin + 1, std::ceil(width) + 2 * margin - 1, bottom));
+		BRect(0, bottom - 2 * line - 2 * margin + 1, _PlateWidth(textWidth) - 1, bottom));
 	fView->SetHighColor(255, 255, 255);
-	const float firstBase = bottom - margin - line - height.descent + 1;
-	fView->DrawString(fps, BPoint(margin, firstBase));
-	fView->DrawString(load, BPoint(margin, firstBase + line));
+	const float firstBase = bottom - margin - line - fHeight.descent + 1;
+	fView->DrawString(figures.fps, BPoint(margin, firstBase));
+	fView->DrawString(figures.load, BPoint(margin, firstBase + line));
 }
 
 } // namespace host

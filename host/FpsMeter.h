@@ -6,6 +6,7 @@
 #include "host/FrameTarget.h"
 
 #include <Bitmap.h>
+#include <Font.h>
 #include <SupportDefs.h>
 #include <View.h>
 
@@ -40,28 +41,55 @@ private:
 };
 
 
-// The frames that -fps shows: the saver's picture with the figures in the
-// bottom-left corner, as XScreenSaver hacks show them ("FPS: N.N" and, under
-// it, "Load: N.N%"), on a dark plate that keeps them readable. The text is
-// 12 pixels high at 96 DPI, in proportion at other DPIs.
+// The figures that -fps shows over the saver's frames, in the bottom-left
+// corner as XScreenSaver hacks show them ("FPS: N.N" and, under it,
+// "Load: N.N%"), on a dark plate that keeps them readable. The text is 12
+// pixels high at 96 DPI, in proportion at other DPIs.
+//
+// Only the box in the corner is drawn, into a bitmap of its own that goes
+// over the frame: what the frame with the figures drawn on it shows there.
 class FpsOverlay
 {
 public:
 	explicit FpsOverlay(double dpi = kDefaultDpi);
 
-	// The picture at `where` in a black frame of width x height, the figures
-	// of `meter` over it. The frame is made again only when the size changes.
-	const BBitmap& Compose(
-		const BBitmap& picture, BPoint where, int width, int height, const FpsMeter& meter);
+	struct Box
+	{
+		const BBitmap& bitmap;
+		// On the target: the box's bottom-left corner at the target's.
+		BPoint where;
+	};
+
+	// The box of a frame whose picture is at `where` on a target `height`
+	// pixels high: the plate with the figures of `meter`, and the picture's
+	// pixels (black where it has none) where the box is wider than the plate.
+	// The bitmap stays from frame to frame; it is made again only when the
+	// figures need a wider one than ever before.
+	Box Compose(const BBitmap& picture, BPoint where, int height, const FpsMeter& meter);
 
 private:
-	void _Prepare(int width, int height);
-	void _DrawFigures(const FpsMeter& meter);
+	struct Figures
+	{
+		char fps[32];
+		char load[32];
+	};
 
-	// The text's size and the plate's margin around it, in pixels.
-	float fFontSize;
+	void _MakeBox(float width);
+	// The wider line's width, and the plate's around it.
+	float _TextWidth(const Figures& figures) const;
+	float _PlateWidth(float textWidth) const;
+	void _DrawFigures(const Figures& figures, float textWidth);
+
+	// The plate's margin around the text, in pixels.
 	float fMargin;
-	std::unique_ptr<BBitmap> fFrame;
+	BFont fFont;
+	font_height fHeight;
+	// The height of a line of text, in whole pixels.
+	float fLine;
+	// As high as the plate, and as wide as the widest figures so far.
+	std::unique_ptr<BBitmap> fBox;
+	// As large as the target, placed so that its coordinates are the
+	// target's: what it draws lands in the box where it falls into the box.
 	// Declared after the bitmap, so that it is destroyed (and detaches
 	// itself) before the bitmap goes.
 	std::unique_ptr<BView> fView;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 
 using BPrivate::ViewPrivate;
@@ -32,17 +33,16 @@ bounds_for(int width, int height)
 }
 
 
-// Where the host view's DrawBitmap goes. Without the frame rate the saver's
-// bitmap goes straight to the target; with it, the overlay's frame with the
-// figures over the bitmap.
+// Where the host view's DrawBitmap goes: the saver's bitmap straight to the
+// target, and with the frame rate, the box with the figures over it as a
+// second Present of the frame.
 class HostPresenter : public BitmapPresenter
 {
 public:
-	HostPresenter(FrameTarget& target, const FpsMeter* meter) :
-		fTarget(target),
-		fMeter(meter),
-		fOverlay(target.Dpi())
+	HostPresenter(FrameTarget& target, const FpsMeter* meter) : fTarget(target), fMeter(meter)
 	{
+		if (meter != nullptr)
+			fOverlay.emplace(target.Dpi());
 	}
 
 	void Present(const BBitmap& bitmap, BPoint where) override
@@ -51,13 +51,11 @@ public:
 		// hold: no target could show it, and the run ends saying so.
 		if (!_HasPixels(bitmap))
 			return;
-		if (fMeter == nullptr)
-			fTarget.Present(bitmap, where);
-		else {
-			const BBitmap& frame
-				= fOverlay.Compose(bitmap, where, fTarget.Width(), fTarget.Height(), *fMeter);
-			if (_HasPixels(frame))
-				fTarget.Present(frame, BPoint(0, 0));
+		fTarget.Present(bitmap, where);
+		if (fOverlay) {
+			const FpsOverlay::Box box = fOverlay->Compose(bitmap, where, fTarget.Height(), *fMeter);
+			if (_HasPixels(box.bitmap))
+				fTarget.Present(box.bitmap, box.where);
 		}
 	}
 
@@ -77,7 +75,7 @@ private:
 
 	FrameTarget& fTarget;
 	const FpsMeter* fMeter;
-	FpsOverlay fOverlay;
+	std::optional<FpsOverlay> fOverlay;
 	std::string fFailure;
 };
 

@@ -57,6 +57,8 @@ enum class WaitResult {
 //      with a view of the new size;
 //   2. calls the saver's Draw; each DrawBitmap of the host's view arrives as
 //      one Present (the saver hands over a finished frame in one piece);
+//      with -fps, the box of the figures follows it as a second Present, a
+//      small bitmap over the frame's bottom-left corner;
 //   3. calls WaitForTick with the next tick's deadline, or with none while
 //      the target is hidden.
 //

@@ -1,14 +1,18 @@
 // The -fps figures: frames per second over the wall clock, and the load as
 // the share of each tick spent drawing, whether or not the run waits for it;
-// and where the overlay puts them.
+// and where the overlay puts them: a box over the corner of the frame.
 #include <gtest/gtest.h>
 
 #include "host/FpsMeter.h"
+
+#include <View.h>
 
 #include <BitmapPrivate.h>
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
+#include <vector>
 
 
 using BPrivate::BitmapPrivate;
@@ -61,17 +65,42 @@ TEST(HostFpsMeter, StartsAFreshPeriodAfterASecond)
 }
 
 
+// What a target shows of a frame with -fps: black where nothing was put, the
+// picture at `where`, and the overlay's box over it where it was placed.
+std::vector<uint32>
+shown(host::FpsOverlay& overlay, const BBitmap& picture, BPoint where, int width, int height,
+	const host::FpsMeter& meter)
+{
+	const host::FpsOverlay::Box box = overlay.Compose(picture, where, height, meter);
+	BBitmap frame(BRect(0, 0, float(width - 1), float(height - 1)), B_RGB32, true);
+	BView view(frame.Bounds(), "target", B_FOLLOW_NONE, B_WILL_DRAW);
+	frame.AddChild(&view);
+	view.SetHighColor(0, 0, 0);
+	view.FillRect(view.Bounds());
+	view.DrawBitmap(&picture, where);
+	view.DrawBitmap(&box.bitmap, box.where);
+	frame.RemoveChild(&view);
+	const auto* bits = static_cast<const uint32*>(frame.Bits());
+	return std::vector<uint32>(bits, bits + size_t(width) * size_t(height));
+}
+
+
+host::FpsMeter
+quarter_loaded_meter()
+{
+	host::FpsMeter meter(host::Clock::time_point{});
+	meter.FrameDrawn(host::Clock::time_point{} + 1s, 250ms, 1s);
+	return meter;
+}
+
+
 TEST(HostFpsMeter, OverlayShowsThePictureWhereItWasDrawnAndTheFiguresInTheBottomLeftCorner)
 {
 	BBitmap picture(BRect(0, 0, 59, 29), B_RGB32);
 	std::fill_n(static_cast<uint32*>(picture.Bits()), picture.BitsLength() / 4, 0x2040c0u);
-	host::FpsMeter meter(host::Clock::time_point{});
-	meter.FrameDrawn(host::Clock::time_point{} + 1s, 250ms, 1s);
+	const host::FpsMeter meter = quarter_loaded_meter();
 	host::FpsOverlay overlay;
-	const BBitmap& frame = overlay.Compose(picture, BPoint(130, 10), 200, 100, meter);
-	ASSERT_EQ(BitmapPrivate::PixelWidth(frame), 200);
-	ASSERT_EQ(BitmapPrivate::PixelHeight(frame), 100);
-	const auto* bits = static_cast<const uint32*>(frame.Bits());
+	const std::vector<uint32> bits = shown(overlay, picture, BPoint(130, 10), 200, 100, meter);
 
 	int32 white = 0;
 	for (int y = 0; y < 100; y++) {
@@ -88,24 +117,50 @@ TEST(HostFpsMeter, OverlayShowsThePictureWhereItWasDrawnAndTheFiguresInTheBottom
 	}
 	// Two lines of white text.
 	EXPECT_GT(white, 100);
-	// Composed again in the same frame, at another size in a new one.
-	EXPECT_EQ(&overlay.Compose(picture, BPoint(0, 0), 200, 100, meter), &frame);
-	EXPECT_EQ(BitmapPrivate::PixelWidth(overlay.Compose(picture, BPoint(0, 0), 90, 80, meter)), 90);
+
+	// Only the corner is drawn, into the same bitmap frame after frame, at
+	// the bottom of a target of any height.
+	const host::FpsOverlay::Box box = overlay.Compose(picture, BPoint(0, 0), 200, meter);
+	const BBitmap& bitmap = box.bitmap;
+	const int32 rows = BitmapPrivate::PixelHeight(bitmap);
+	EXPECT_LT(BitmapPrivate::PixelWidth(bitmap), 100);
+	EXPECT_LT(rows, 50);
+	EXPECT_EQ(box.where, BPoint(0, float(200 - rows)));
+	const host::FpsOverlay::Box lower = overlay.Compose(picture, BPoint(0, 0), 80, meter);
+	EXPECT_EQ(&lower.bitmap, &bitmap);
+	EXPECT_EQ(lower.where, BPoint(0, float(80 - rows)));
+}
+
+
+TEST(HostFpsMeter, ATargetSmallerThanTheFiguresShowsTheirBottomLeftCorner)
+{
+	BBitmap grey(BRect(0, 0, 199, 99), B_RGB32);
+	std::fill_n(static_cast<uint32*>(grey.Bits()), grey.BitsLength() / 4, 0x808080u);
+	const host::FpsMeter meter = quarter_loaded_meter();
+	host::FpsOverlay overlay;
+	const std::vector<uint32> large = shown(overlay, grey, BPoint(0, 0), 200, 100, meter);
+	for (const auto& [width, height] : {std::pair{30, 12}, {12, 30}, {1, 1}}) {
+		SCOPED_TRACE(testing::Message() << width << "x" << height);
+		const std::vector<uint32> small = shown(overlay, grey, BPoint(0, 0), width, height, meter);
+		for (int y = 0; y < height; y++) {
+			for (int x = 0; x < width; x++)
+				ASSERT_EQ(small[y * width + x], large[(100 - height + y) * 200 + x])
+					<< x << "," << y;
+		}
+	}
 }
 
 
 TEST(HostFpsMeter, TheFiguresAreTwelvePixelsHighAt96DpiAndInProportionAtOthers)
 {
-	host::FpsMeter meter(host::Clock::time_point{});
-	meter.FrameDrawn(host::Clock::time_point{} + 1s, 250ms, 1s);
+	const host::FpsMeter meter = quarter_loaded_meter();
 	// The rows from the top of the first line's ink to the bottom of the
 	// second's, and the plate's rows (it is black over a grey picture).
 	const auto measure = [&](double dpi, int& inkRows, int& plateRows) {
 		BBitmap grey(BRect(0, 0, 399, 199), B_RGB32);
 		std::fill_n(static_cast<uint32*>(grey.Bits()), grey.BitsLength() / 4, 0x808080u);
 		host::FpsOverlay overlay(dpi);
-		const BBitmap& frame = overlay.Compose(grey, BPoint(0, 0), 400, 200, meter);
-		const auto* bits = static_cast<const uint32*>(frame.Bits());
+		const std::vector<uint32> bits = shown(overlay, grey, BPoint(0, 0), 400, 200, meter);
 		int firstInk = -1;
 		int lastInk = -1;
 		plateRows = 0;

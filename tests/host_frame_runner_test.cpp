@@ -91,9 +91,14 @@ public:
 
 	void Present(const BBitmap& bitmap, BPoint where) override
 	{
+		// The tick's frame comes first, at the corner; with -fps, the box of
+		// the figures follows it.
+		if (presented.size() == (presentedAtWait.empty() ? 0 : presentedAtWait.back())) {
+			EXPECT_EQ(where, BPoint(0, 0));
+		}
 		presented.push_back(
 			{BitmapPrivate::PixelWidth(bitmap), BitmapPrivate::PixelHeight(bitmap)});
-		EXPECT_EQ(where, BPoint(0, 0));
+		places.push_back(where);
 	}
 
 	host::WaitResult WaitForTick(host::Clock::time_point deadline, int, std::string& error) override
@@ -131,6 +136,7 @@ public:
 	// What the waits return, from the first; kTick after the last.
 	std::vector<host::WaitResult> script;
 	std::vector<host::FrameSize> presented;
+	std::vector<BPoint> places;
 	std::vector<host::Clock::time_point> deadlines;
 	// How many frames had been presented when each wait began.
 	std::vector<size_t> presentedAtWait;
@@ -423,7 +429,7 @@ TEST(HostFrameRunner, ManyFramesWithSizeChangesEveryHundred)
 }
 
 
-TEST(HostFrameRunner, FrameRateOverlayComposesAFrameOfTheTargetsSize)
+TEST(HostFrameRunner, FrameRateOverlayPresentsItsBoxOverTheFrameInTheBottomLeftCorner)
 {
 	std::vector<std::string> log;
 	RecordingSaver saver(log);
@@ -432,8 +438,16 @@ TEST(HostFrameRunner, FrameRateOverlayComposesAFrameOfTheTargetsSize)
 	options.fps = true;
 	std::string error;
 	host::run_saver(saver, target, options, error);
-	ASSERT_EQ(target.presented.size(), 2u);
-	EXPECT_EQ(target.presented[1], (host::FrameSize{64, 48}));
+	// Each frame as the saver drew it, then the box, both before the wait.
+	ASSERT_EQ(target.presented.size(), 4u);
+	ASSERT_EQ(target.presentedAtWait.size(), 1u);
+	EXPECT_EQ(target.presentedAtWait[0], 2u);
+	for (size_t frame : {0u, 2u}) {
+		EXPECT_EQ(target.presented[frame], (host::FrameSize{64, 48}));
+		const host::FrameSize box = target.presented[frame + 1];
+		EXPECT_LT(box.height, 48);
+		EXPECT_EQ(target.places[frame + 1], BPoint(0, float(48 - box.height)));
+	}
 }
 
 
