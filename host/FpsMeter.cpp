@@ -58,8 +58,8 @@ FpsOverlay::FpsOverlay(double dpi) : fMargin(at_dpi(kFpsMargin, dpi))
 {
 	fFont.SetFamilyAndStyle(kFpsFontFamily, kFpsFontStyle);
 	fFont.SetSize(at_dpi(kFpsFontSize, dpi));
-	fFont.GetHeight(&fHeight);
-	fLine = std::ceil(fHeight.ascent + fHeight.descent + fHeight.leading);
+	fFont.GetHeight(&fFontHeight);
+	fLine = std::ceil(fFontHeight.ascent + fFontHeight.descent + fFontHeight.leading);
 	// Room for the figures of any run but the fastest, so that the box is
 	// rarely made again.
 	_MakeBox(_PlateWidth(_TextWidth({"FPS: 9999.9", "Load: 100.0%"})));
@@ -132,7 +132,7 @@ FpsOverlay::_DrawFigures(const Figures& figures, float textWidth)
 	fView->FillRect(
 		BRect(0, bottom - 2 * line - 2 * margin + 1, _PlateWidth(textWidth) - 1, bottom));
 	fView->SetHighColor(255, 255, 255);
-	const float firstBase = bottom - margin - line - fHeight.descent + 1;
+	const float firstBase = bottom - margin - line - fFontHeight.descent + 1;
 	fView->DrawString(figures.fps, BPoint(margin, firstBase));
 	fView->DrawString(figures.load, BPoint(margin, firstBase + line));
 }

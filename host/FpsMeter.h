@@ -56,7 +56,8 @@ public:
 	struct Box
 	{
 		const BBitmap& bitmap;
-		// On the target: the box's bottom-left corner at the target's.
+		// Where it goes on the target: its bottom-left corner on the
+		// target's.
 		BPoint where;
 	};
 
@@ -83,7 +84,7 @@ private:
 	// The plate's margin around the text, in pixels.
 	float fMargin;
 	BFont fFont;
-	font_height fHeight;
+	font_height fFontHeight;
 	// The height of a line of text, in whole pixels.
 	float fLine;
 	// As high as the plate, and as wide as the widest figures so far.
