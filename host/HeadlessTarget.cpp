@@ -106,6 +106,12 @@ HeadlessTarget::Present(const BBitmap& bitmap, BPoint where)
 	}
 	if (!fFolder || !fFailure.empty())
 		return;
+	if (bitmap.Bits() == nullptr || bitmap.ColorSpace() != B_RGB32) {
+		// Nothing to compose: write_png refuses it and says why.
+		fUnwritten = false;
+		write_png(*fFolder + "/" + FrameFileName(fFrames - 1), bitmap, fFailure);
+		return;
+	}
 
 	const BRect bounds(0, 0, float(fSize.width - 1), float(fSize.height - 1));
 	if (fFrame == nullptr)

@@ -80,6 +80,23 @@ TEST(HostHeadlessTarget, APartThatFollowsAFrameInItsTickGoesIntoThatFramesFile)
 }
 
 
+TEST(HostHeadlessTarget, AFrameWithoutPixelsIsAFailureAndNoFile)
+{
+	const fs::path folder = fs::path(std::getenv("HOME")) / "empty";
+	std::string error;
+	auto target = host::HeadlessTarget::Open({5, 4}, folder.string(), error);
+	ASSERT_NE(target, nullptr) << error;
+	// A frame too large for the memory: its bitmap has no pixels.
+	const BBitmap empty(BRect(0, 0, 99999, 99999), B_RGB32);
+	ASSERT_FALSE(empty.IsValid());
+	target->Present(empty, BPoint(0, 0));
+	EXPECT_EQ(target->WaitForTick(host::Clock::now(), -1, error), host::WaitResult::kError);
+	EXPECT_EQ(error,
+		"cannot write " + (folder / "frame-0000.png").string() + ": the picture has no pixels");
+	EXPECT_FALSE(fs::exists(folder / "frame-0000.png"));
+}
+
+
 TEST(HostHeadlessTarget, ReportsTheFramesWrittenAndTheOlderFramesLeftInTheFolder)
 {
 	const struct
