@@ -14,7 +14,8 @@ class BView;
 
 namespace BPrivate {
 class BitmapPrivate;
-}
+class BitmapProvider;
+} // namespace BPrivate
 
 // A bitmap of B_RGB32 pixels. For bounds (0, 0, W-1, H-1) it has W columns and
 // H rows; bounds with fractions give trunc(right - left) + 1 columns and
@@ -64,8 +65,11 @@ private:
 	friend class BPrivate::BitmapPrivate;
 	friend class BView;
 
+	// Frees the pixels where they came from: the host's provider, when
+	// there is one, else the heap.
 	struct FreeBits
 	{
+		std::shared_ptr<BPrivate::BitmapProvider> provider;
 		void operator()(void* bits) const;
 	};
 

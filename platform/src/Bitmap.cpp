@@ -1,6 +1,8 @@
 #include <Bitmap.h>
 #include <View.h>
 
+#include <BitmapMemory.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -24,13 +26,39 @@ pixel_count(float low, float high)
 // BitsLength and the offsets into the bits are 32-bit values.
 constexpr size_t kMaxBitsLength = INT32_MAX;
 
+
+// The platform's memory is the process's: one provider for all bitmaps.
+std::shared_ptr<BPrivate::BitmapProvider>&
+provider_slot()
+{
+	static std::shared_ptr<BPrivate::BitmapProvider> sProvider;
+	return sProvider;
+}
+
 } // namespace
+
+
+void
+BPrivate::BitmapMemory::SetProvider(std::shared_ptr<BitmapProvider> provider)
+{
+	provider_slot() = std::move(provider);
+}
+
+
+const std::shared_ptr<BPrivate::BitmapProvider>&
+BPrivate::BitmapMemory::Provider()
+{
+	return provider_slot();
+}
 
 
 void
 BBitmap::FreeBits::operator()(void* bits) const
 {
-	std::free(bits);
+	if (provider != nullptr)
+		provider->Free(bits);
+	else
+		std::free(bits);
 }
 
 
@@ -46,11 +74,19 @@ BBitmap::BBitmap(BRect bounds, color_space space, bool, bool) : fBounds(bounds),
 		return;
 	// Zero-filled, and on a 64-byte boundary so that whole rows can be
 	// written with wide stores.
-	void* bits = std::aligned_alloc(64, (length + 63) / 64 * 64);
-	if (bits == nullptr)
-		return;
+	void* bits = nullptr;
+	const std::shared_ptr<BPrivate::BitmapProvider>& provider = BPrivate::BitmapMemory::Provider();
+	if (provider != nullptr && length >= BPrivate::BitmapMemory::kProvidedLength)
+		bits = provider->Allocate(length);
+	if (bits != nullptr)
+		fBits = std::unique_ptr<void, FreeBits>(bits, FreeBits{provider});
+	else {
+		bits = std::aligned_alloc(64, (length + 63) / 64 * 64);
+		if (bits == nullptr)
+			return;
+		fBits.reset(bits);
+	}
 	std::memset(bits, 0, length);
-	fBits.reset(bits);
 	fRows = rows;
 	fBytesPerRow = columns * 4;
 }
