@@ -1,14 +1,13 @@
 #include "host/X11Image.h"
 
+#include "host/X11SharedBitmaps.h"
+
 #include <Bitmap.h>
 
 #include <BitmapPrivate.h>
 
 #include <cstring>
 #include <new>
-
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 
 using BPrivate::BitmapPrivate;
@@ -29,65 +28,11 @@ is_local_display(const char* name)
 } // namespace
 
 
-// A shared memory segment that the server has attached. It is marked for
-// removal as soon as the server holds it, so that the system frees it when
-// both sides let go, even when the host is killed.
-class X11Image::Segment
-{
-public:
-	Segment(Display* display, size_t size) : fDisplay(display)
-	{
-		fInfo.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-		if (fInfo.shmid < 0)
-			return;
-		void* address = shmat(fInfo.shmid, nullptr, 0);
-		if (address == reinterpret_cast<void*>(-1)) {
-			shmctl(fInfo.shmid, IPC_RMID, nullptr);
-			fInfo.shmid = -1;
-			return;
-		}
-		fInfo.shmaddr = static_cast<char*>(address);
-		fInfo.readOnly = False;
-
-		// A remote server answers the attach with an error rather than a
-		// failed status: trap it and let the caller fall back.
-		{
-			XErrorTrap trap(fDisplay);
-			const bool sent = XShmAttach(fDisplay, &fInfo);
-			fAttached = sent && !trap.Failed();
-		}
-		shmctl(fInfo.shmid, IPC_RMID, nullptr);
-	}
-
-	~Segment()
-	{
-		if (fAttached) {
-			// The server handles requests in order: once the detach is
-			// answered, no put reads the memory any more.
-			XShmDetach(fDisplay, &fInfo);
-			XSync(fDisplay, False);
-		}
-		if (fInfo.shmaddr != nullptr)
-			shmdt(fInfo.shmaddr);
-	}
-
-	Segment(const Segment&) = delete;
-	Segment& operator=(const Segment&) = delete;
-
-	bool IsAttached() const { return fAttached; }
-	XShmSegmentInfo* Info() { return &fInfo; }
-
-private:
-	Display* fDisplay;
-	XShmSegmentInfo fInfo = {0, -1, nullptr, False};
-	bool fAttached = false;
-};
-
-
 void
 X11Image::ImageDestroyer::operator()(XImage* image) const
 {
-	// The pixels belong to the segment or to fPlainBits, not to Xlib.
+	// The pixels belong to a segment, to fPlainBits or to a bitmap, not to
+	// Xlib.
 	image->data = nullptr;
 	image->obdata = nullptr;
 	XDestroyImage(image);
@@ -104,6 +49,8 @@ X11Image::X11Image(Display* display, Window window, Visual* visual, int depth,
 	fScale(scale),
 	fSharedMemory(allowSharedMemory && is_local_display(DisplayString(display))
 		&& XShmQueryExtension(display)),
+	fCanPutInPlace(fSharedMemory && format.kind == X11PixelFormat::kCopy && scale == 1
+		&& x11_bits_per_pixel(display, depth) == 32 && ImageByteOrder(display) == kNativeByteOrder),
 	fGC(nullptr, GCFreer{display})
 {
 	XGCValues values;
@@ -133,10 +80,12 @@ X11Image::HandleEvent(const XEvent& event)
 
 
 bool
-X11Image::Present(const BBitmap& bitmap, int x, int y)
+X11Image::Present(const BBitmap& bitmap, int x, int y, bool inside)
 {
 	if (!bitmap.IsValid())
 		return false;
+	if (inside && _PutInPlace(bitmap, x, y))
+		return true;
 	const int32 width = BitmapPrivate::PixelWidth(bitmap) * fScale;
 	const int32 height = BitmapPrivate::PixelHeight(bitmap) * fScale;
 	if (fImage == nullptr || width != fWidth || height != fHeight) {
@@ -144,9 +93,11 @@ X11Image::Present(const BBitmap& bitmap, int x, int y)
 			return false;
 	}
 	_Copy(bitmap);
+	fCopies++;
 	fX = x;
 	fY = y;
 	_Put();
+	fLastInPlace = false;
 	return true;
 }
 
@@ -154,8 +105,55 @@ X11Image::Present(const BBitmap& bitmap, int x, int y)
 void
 X11Image::Repaint()
 {
-	if (fImage != nullptr)
+	// The frame in place while its pixels are still that frame's, then what
+	// was copied over it.
+	if (fInPlaceUnchanged && fBitmaps != nullptr) {
+		if (XShmSegmentInfo* segment = fBitmaps->Find(fInPlaceSegment))
+			_PutInPlace(segment);
+	}
+	if (fImage != nullptr && !fLastInPlace)
 		_Put();
+}
+
+
+bool
+X11Image::_PutInPlace(const BBitmap& bitmap, int x, int y)
+{
+	if (!fCanPutInPlace || fBitmaps == nullptr)
+		return false;
+	XShmSegmentInfo* segment = fBitmaps->Find(bitmap.Bits(), size_t(bitmap.BitsLength()));
+	if (segment == nullptr)
+		return false;
+	const int32 width = BitmapPrivate::PixelWidth(bitmap);
+	const int32 height = BitmapPrivate::PixelHeight(bitmap);
+	if (fInPlaceImage == nullptr || fInPlaceImage->width != width
+		|| fInPlaceImage->height != height) {
+		fInPlaceImage.reset(XShmCreateImage(fDisplay, fVisual, unsigned(fDepth), ZPixmap, nullptr,
+			nullptr, unsigned(width), unsigned(height)));
+		if (fInPlaceImage == nullptr)
+			return false;
+	}
+	// Rows as far apart as the bitmap's, which 32 bits per pixel gives.
+	if (fInPlaceImage->bytes_per_line != bitmap.BytesPerRow())
+		return false;
+	fInPlaceX = x;
+	fInPlaceY = y;
+	_PutInPlace(segment);
+	fInPlaceUnchanged = true;
+	fLastInPlace = true;
+	return true;
+}
+
+
+void
+X11Image::_PutInPlace(XShmSegmentInfo* segment)
+{
+	fInPlaceImage->data = segment->shmaddr;
+	fInPlaceImage->obdata = reinterpret_cast<char*>(segment);
+	fInPlaceSegment = segment->shmseg;
+	XShmPutImage(fDisplay, fWindow, fGC.get(), fInPlaceImage.get(), 0, 0, fInPlaceX, fInPlaceY,
+		unsigned(fInPlaceImage->width), unsigned(fInPlaceImage->height), True);
+	fPendingPuts++;
 }
 
 
@@ -176,7 +174,7 @@ X11Image::_CreateShared(int32 width, int32 height)
 		nullptr, unsigned(width), unsigned(height)));
 	if (image == nullptr)
 		return false;
-	auto segment = std::make_unique<Segment>(
+	auto segment = std::make_unique<X11SharedSegment>(
 		fDisplay, size_t(image->bytes_per_line) * size_t(image->height));
 	if (!segment->IsAttached()) {
 		// Once refused, always refused: the rest of the run goes over the
@@ -224,7 +222,6 @@ X11Image::_Release()
 	fSegment.reset();
 	fWidth = 0;
 	fHeight = 0;
-	fPendingPuts = 0;
 }
 
 

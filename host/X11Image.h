@@ -1,11 +1,14 @@
 // The picture of one window on the X server's side: the frame's pixels go
 // into it once and from there onto the window, through shared memory when the
-// server can read the host's memory, else over the connection.
+// server can read the host's memory, else over the connection; or, where the
+// frame's own pixels are in memory the server has attached and in its
+// layout, straight from there.
 #ifndef HOST_X11_IMAGE_H
 #define HOST_X11_IMAGE_H
 
 #include "host/X11PixelFormat.h"
 #include "host/X11Resources.h"
+#include "host/X11SharedSegment.h"
 
 #include <SupportDefs.h>
 
@@ -20,6 +23,8 @@ class BBitmap;
 
 
 namespace host {
+
+class X11SharedBitmaps;
 
 // Each pixel of a frame becomes a square of `scale` x `scale` pixels of the
 // image, which is that much larger than the frame. The pixels are written in
@@ -43,19 +48,35 @@ public:
 	// The window is gone: no completion will come for what was put.
 	void ForgetPending() { fPendingPuts = 0; }
 
-	// Copies the bitmap's pixels into the image (made anew when its size
-	// changed) and puts them with their top-left corner at (x, y) of the
-	// window, in window pixels. Must not be called while Busy. False when no
-	// image of that size could be made, or the bitmap has no pixels.
-	bool Present(const BBitmap& bitmap, int x, int y);
-	// Puts the last frame again (after an exposure).
+	// Whether a frame's pixels can be put as they are: shared memory, the
+	// format kCopy at scale 1, 32 bits per pixel in this machine's order.
+	bool CanPutInPlace() const { return fCanPutInPlace; }
+	// Where the bitmaps' segments are looked up; null: none (the default).
+	// It must outlive the image.
+	void ShareBitmaps(X11SharedBitmaps* bitmaps) { fBitmaps = bitmaps; }
+
+	// Puts the bitmap with its top-left corner at (x, y) of the window, in
+	// window pixels: straight from its own segment where it has one, it lies
+	// `inside` the window and CanPutInPlace; else its pixels are copied into
+	// the image (made anew when its size changed) and put from there. Must
+	// not be called while Busy. False when no image of that size could be
+	// made, or the bitmap has no pixels.
+	bool Present(const BBitmap& bitmap, int x, int y, bool inside);
+	// The saver may draw into its bitmaps from now on: a frame put from its
+	// own segment is not put again (by Repaint) until a new one is.
+	void BitmapsMayChange() { fInPlaceUnchanged = false; }
+	// Puts the last frame again (after an exposure); one put from a bitmap's
+	// segment only while that bitmap lives and is unchanged.
 	void Repaint();
 
-	bool UsesSharedMemory() const { return fSegment != nullptr; }
+	// Whether the last frame went through shared memory.
+	bool UsesSharedMemory() const { return fLastInPlace || fSegment != nullptr; }
+	// Whether the last frame was put from its bitmap's own segment.
+	bool LastPutInPlace() const { return fLastInPlace; }
+	// How many frames were copied into the image.
+	int64 Copies() const { return fCopies; }
 
 private:
-	class Segment;
-
 	struct ImageDestroyer
 	{
 		void operator()(XImage* image) const;
@@ -67,6 +88,8 @@ private:
 	bool _CreateShared(int32 width, int32 height);
 	bool _CreatePlain(int32 width, int32 height);
 	void _Release();
+	bool _PutInPlace(const BBitmap& bitmap, int x, int y);
+	void _PutInPlace(XShmSegmentInfo* segment);
 	void _Put();
 	void _Copy(const BBitmap& bitmap);
 
@@ -77,11 +100,13 @@ private:
 	X11PixelFormat fFormat;
 	int fScale;
 	bool fSharedMemory;
+	bool fCanPutInPlace;
 	int fCompletionType = -1;
 	GCPointer fGC;
+	X11SharedBitmaps* fBitmaps = nullptr;
 
 	// Members go in reverse order: the image struct first, then its memory.
-	std::unique_ptr<Segment> fSegment;
+	std::unique_ptr<X11SharedSegment> fSegment;
 	std::unique_ptr<uint32[]> fPlainBits;
 	ImagePointer fImage;
 	// One row of pixel values, for images that are not 32-bit words in this
@@ -92,6 +117,16 @@ private:
 	int fX = 0;
 	int fY = 0;
 	int32 fPendingPuts = 0;
+	int64 fCopies = 0;
+
+	// The last frame put from a bitmap's segment: an image over the bitmap's
+	// pixels (its memory is the bitmap's), the segment and where it went.
+	ImagePointer fInPlaceImage;
+	ShmSeg fInPlaceSegment = 0;
+	int fInPlaceX = 0;
+	int fInPlaceY = 0;
+	bool fInPlaceUnchanged = false;
+	bool fLastInPlace = false;
 };
 
 } // namespace host

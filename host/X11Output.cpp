@@ -2,15 +2,18 @@
 
 #include "host/WindowIcon.h"
 #include "host/X11Dpi.h"
+#include "host/X11SharedBitmaps.h"
 
 #include <Bitmap.h>
 
+#include <BitmapMemory.h>
 #include <BitmapPrivate.h>
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 
+using BPrivate::BitmapMemory;
 using BPrivate::BitmapPrivate;
 
 
@@ -22,6 +25,21 @@ X11Output::X11Output(std::unique_ptr<X11Window> window) :
 	fHeight(fWindow->Height())
 {
 	fWindow->SetListener(this);
+	if (fWindow->CanPutInPlace()) {
+		fBitmaps = std::make_shared<X11SharedBitmaps>(fWindow->XDisplay());
+		fWindow->ShareBitmaps(fBitmaps.get());
+		BitmapMemory::SetProvider(fBitmaps);
+	}
+}
+
+
+X11Output::~X11Output()
+{
+	if (fBitmaps == nullptr)
+		return;
+	if (BitmapMemory::Provider() == fBitmaps)
+		BitmapMemory::SetProvider(nullptr);
+	fBitmaps->Disconnect();
 }
 
 
@@ -97,29 +115,38 @@ X11Output::WaitForTick(Clock::time_point deadline, int stopFd, std::string& erro
 {
 	fFramePresented = false;
 	for (;;) {
-		switch (fWindow->Wait(deadline, stopFd)) {
-			case X11Window::kOpen:
-				break;
-			case X11Window::kFailed:
-				error = fWindow->Failure();
-				return WaitResult::kError;
-			default:
-				return WaitResult::kQuit;
-		}
+		const X11Window::State state = fWindow->Wait(deadline, stopFd);
+		if (state != X11Window::kOpen)
+			return _Ended(state, error);
 		if (!fWindow->Shown()) {
 			fHidden = true;
 			return WaitResult::kHidden;
 		}
-		if (fHidden || fWindow->Width() != fWidth || fWindow->Height() != fHeight) {
+		const bool resized = fWindow->Width() != fWidth || fWindow->Height() != fHeight;
+		// Woken by a change that came to nothing: the deadline still holds.
+		if (!fHidden && !resized && Clock::now() < deadline)
+			continue;
+		// The next frame is drawn into pixels the server may still read.
+		if (const X11Window::State read = fWindow->ReadDone(stopFd); read != X11Window::kOpen)
+			return _Ended(read, error);
+		if (fHidden || resized) {
 			fHidden = false;
 			fWidth = fWindow->Width();
 			fHeight = fWindow->Height();
 			return WaitResult::kDrawNow;
 		}
-		// Woken by a change that came to nothing: the deadline still holds.
-		if (Clock::now() >= deadline)
-			return WaitResult::kTick;
+		return WaitResult::kTick;
 	}
+}
+
+
+WaitResult
+X11Output::_Ended(X11Window::State state, std::string& error) const
+{
+	if (state != X11Window::kFailed)
+		return WaitResult::kQuit;
+	error = fWindow->Failure();
+	return WaitResult::kError;
 }
 
 

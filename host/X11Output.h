@@ -50,12 +50,21 @@ inline constexpr const char* kX11WindowTitle = "ZIDoziziZivaz";
 
 // Escape and q end the run in a window of the host's own, as its close box
 // does; everything else is the window's (X11Window).
+//
+// Where the window's image can be put from the frame's own pixels
+// (X11Window::CanPutInPlace), the output is the process's provider of large
+// bitmaps' memory while it lives (BPrivate::BitmapMemory): each such bitmap's
+// pixels are a segment the server has attached, and a frame is put from
+// there without a copy.
 class X11Output : public FrameTarget, private X11WindowListener
 {
 public:
 	// Connects to the display and sets up the target; null and one line in
 	// `error` when there is no display, no such window or no usable visual.
 	static std::unique_ptr<X11Output> Open(const X11Placement& placement, std::string& error);
+	// Bitmaps that outlive the output keep their memory; the server lets
+	// go of it here.
+	~X11Output() override;
 
 	// The window's current size; a ConfigureNotify changes it, and the
 	// runner starts over at frame 0 when it sees that.
@@ -64,8 +73,8 @@ public:
 	// The display's (display_dpi, with the placement's -xrm lines).
 	double Dpi() const override { return fWindow->Dpi(); }
 
-	// Copies the bitmap into the window's image (after the server has read
-	// the last one) and puts it at `where`; the window clips it. The first
+	// Puts the bitmap at `where`, from its own pixels or copied into the
+	// window's image (X11Window::Present); the window clips it. The first
 	// Present of a tick is the frame; what follows it in the same tick (the
 	// -fps figures) goes over it (X11Window::PresentOver). Nothing is drawn
 	// once the run is over; a failure shows in the next WaitForTick.
@@ -75,6 +84,8 @@ public:
 	// window cannot be seen (X11Window::Shown), and with kDrawNow for a new
 	// size or when it is seen again after kHidden; a window unmapped and
 	// mapped again within one wait only shows its last picture again.
+	// Neither kTick nor kDrawNow comes before the server has read the last
+	// frame (X11Window::ReadDone): the saver then draws into its pixels.
 	WaitResult WaitForTick(Clock::time_point deadline, int stopFd, std::string& error) override;
 	// Waits until the server has handled the last frame's requests, so that
 	// an error in them is not lost with the run's end.
@@ -84,12 +95,21 @@ public:
 	Window TargetWindow() const { return fWindow->XWindow(); }
 	bool IsOwnWindow() const { return fWindow->IsOwn(); }
 	bool UsesSharedMemory() const { return fWindow->UsesSharedMemory(); }
+	// Whether the last frame was put from its bitmap's own segment, and how
+	// many frames were copied into the window's image.
+	bool LastPutInPlace() const { return fWindow->LastPutInPlace(); }
+	int64 Copies() const { return fWindow->Copies(); }
 
 private:
 	explicit X11Output(std::unique_ptr<X11Window> window);
 
 	void KeyPressed(XKeyEvent& event) override;
+	// What a state that ends the run means for the runner.
+	WaitResult _Ended(X11Window::State state, std::string& error) const;
 
+	// Shared with the bitmaps made in its memory; it outlives the window,
+	// which looks segments up in it.
+	std::shared_ptr<X11SharedBitmaps> fBitmaps;
 	std::unique_ptr<X11Window> fWindow;
 	bool fHasIcon = false;
 	// What the last wait left the runner with: the size it draws, and

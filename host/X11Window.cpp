@@ -4,6 +4,8 @@
 #include "host/X11Dpi.h"
 #include "host/X11VisualChoice.h"
 
+#include <BitmapPrivate.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -15,6 +17,9 @@
 #include <X11/Xutil.h>
 #include <poll.h>
 #include <unistd.h>
+
+
+using BPrivate::BitmapPrivate;
 
 
 namespace host {
@@ -377,8 +382,11 @@ X11Window::Present(const BBitmap& bitmap, BPoint where)
 		_WaitOnce(nullptr);
 	if (Current() != kOpen)
 		return true;
-	if (!fImage->Present(
-			bitmap, pixel_position(where.x) * fScale, pixel_position(where.y) * fScale))
+	const int x = pixel_position(where.x);
+	const int y = pixel_position(where.y);
+	const bool inside = x >= 0 && y >= 0 && x + BitmapPrivate::PixelWidth(bitmap) <= fWidth
+		&& y + BitmapPrivate::PixelHeight(bitmap) <= fHeight;
+	if (!fImage->Present(bitmap, x * fScale, y * fScale, inside))
 		return false;
 	fPartShown = false;
 	XFlush(fDisplay.get());
@@ -394,11 +402,27 @@ X11Window::PresentOver(const BBitmap& bitmap, BPoint where)
 	// Its image goes over the connection: it is never waited for, and the
 	// server puts it after the picture, in the order of the requests.
 	if (!fPartImage->Present(
-			bitmap, pixel_position(where.x) * fScale, pixel_position(where.y) * fScale))
+			bitmap, pixel_position(where.x) * fScale, pixel_position(where.y) * fScale, false))
 		return false;
 	fPartShown = true;
 	XFlush(fDisplay.get());
 	return true;
+}
+
+
+X11Window::State
+X11Window::ReadDone(int stopFd)
+{
+	fStopFd = stopFd;
+	while (fImage->Busy() && Current() == kOpen) {
+		if (fd_readable(fStopFd)) {
+			fEnd = kStopped;
+			break;
+		}
+		_WaitOnce(nullptr);
+	}
+	fImage->BitmapsMayChange();
+	return Current();
 }
 
 

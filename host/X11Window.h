@@ -151,14 +151,27 @@ public:
 
 	// Puts the bitmap with its top-left corner at `where`, in drawing
 	// pixels, once the server has read the last one (handling events
-	// meanwhile); the window clips it. Does nothing once the run is over.
-	// False when there was no image to make of it (the bitmap has no pixels,
-	// or the memory for its image is missing).
+	// meanwhile); the window clips it. A bitmap whose pixels are in one of
+	// ShareBitmaps's segments and lie wholly inside the window is put from
+	// there, as it is: it must not change until ReadDone. Does nothing once
+	// the run is over. False when there was no image to make of it (the
+	// bitmap has no pixels, or the memory for its image is missing).
 	bool Present(const BBitmap& bitmap, BPoint where);
 	// A part over that picture (the -fps figures), in an image of its own so
 	// that neither is made anew each frame; an exposure puts both again, the
 	// part until the next Present.
 	bool PresentOver(const BBitmap& bitmap, BPoint where);
+	// Whether bitmaps' own segments can be put (X11Image::CanPutInPlace),
+	// and where to find them (null: nowhere); `bitmaps` must outlive the
+	// window.
+	bool CanPutInPlace() const { return fImage->CanPutInPlace(); }
+	void ShareBitmaps(X11SharedBitmaps* bitmaps) { fImage->ShareBitmaps(bitmaps); }
+	// Handles the events until the server has read every frame put so far,
+	// so that their bitmaps may be drawn into again; returns earlier when
+	// the run ends or `stopFd` becomes readable (kStopped). From then on a
+	// frame put in place is not put again after an exposure: its bitmap
+	// may be changing.
+	State ReadDone(int stopFd);
 
 	// Handles the window's events until `deadline` (Clock::time_point::max()
 	// for none), and returns kOpen then, or earlier after a Wake(), a change
@@ -187,6 +200,8 @@ public:
 	Window XWindow() const { return fWindow; }
 	bool IsOwn() const { return bool(fOwnWindow); }
 	bool UsesSharedMemory() const { return fImage->UsesSharedMemory(); }
+	bool LastPutInPlace() const { return fImage->LastPutInPlace(); }
+	int64 Copies() const { return fImage->Copies(); }
 
 private:
 	X11Window(DisplayPointer display, const X11DisplayOptions& options, int scale);

@@ -1,7 +1,7 @@
 // Heap use of the host's X11 loop: after frame 0, a frame shown in a window
 // adds nothing to the drawing view that the saver itself makes, whether the
-// image goes through shared memory or over the connection, and with the
-// frame rate drawn on it.
+// frame is put from its own pixels, through the image's shared memory or over
+// the connection, and with the frame rate drawn on it.
 //
 // Replaces the global operator new, so it stays out of the sanitizer build.
 // GoogleTest first: Xlib's macros (None, Bool) would break its templates.
@@ -26,6 +26,8 @@ struct LoopCase
 	const char* name;
 	bool sharedMemory;
 	bool fps;
+	// Every frame put from the bitmap's own pixels, none copied.
+	bool inPlace;
 };
 
 
@@ -61,6 +63,9 @@ protected:
 		const size_t used = counting_new::Allocations() - before;
 		// The image is attached with the first frame.
 		EXPECT_EQ(target->UsesSharedMemory(), GetParam().sharedMemory);
+		if (GetParam().inPlace) {
+			EXPECT_EQ(target->Copies(), 0);
+		}
 		target.reset();
 		fDisplay.Destroy(window);
 		return used;
@@ -80,8 +85,9 @@ TEST_P(AllocX11Frame, LoopAddsNothingPerFrame)
 
 
 INSTANTIATE_TEST_SUITE_P(Presentations, AllocX11Frame,
-	testing::Values(LoopCase{"SharedMemory", true, false}, LoopCase{"PutImage", false, false},
-		LoopCase{"SharedMemoryWithFps", true, true}),
+	testing::Values(LoopCase{"SharedMemory", true, false, true},
+		LoopCase{"PutImage", false, false, false},
+		LoopCase{"SharedMemoryWithFps", true, true, false}),
 	[](const testing::TestParamInfo<LoopCase>& info) { return info.param.name; });
 
 } // namespace
