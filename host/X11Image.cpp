@@ -109,7 +109,7 @@ X11Image::Repaint()
 	// was copied over it.
 	if (fInPlaceUnchanged && fBitmaps != nullptr) {
 		if (XShmSegmentInfo* segment = fBitmaps->Find(fInPlaceSegment))
-			_PutInPlace(segment);
+			_PutSegment(segment);
 	}
 	if (fImage != nullptr && !fLastInPlace)
 		_Put();
@@ -128,6 +128,8 @@ X11Image::_PutInPlace(const BBitmap& bitmap, int x, int y)
 	const int32 height = BitmapPrivate::PixelHeight(bitmap);
 	if (fInPlaceImage == nullptr || fInPlaceImage->width != width
 		|| fInPlaceImage->height != height) {
+		// The last frame in place had the old size: it cannot be put again.
+		fInPlaceSegment = 0;
 		fInPlaceImage.reset(XShmCreateImage(fDisplay, fVisual, unsigned(fDepth), ZPixmap, nullptr,
 			nullptr, unsigned(width), unsigned(height)));
 		if (fInPlaceImage == nullptr)
@@ -138,7 +140,7 @@ X11Image::_PutInPlace(const BBitmap& bitmap, int x, int y)
 		return false;
 	fInPlaceX = x;
 	fInPlaceY = y;
-	_PutInPlace(segment);
+	_PutSegment(segment);
 	fInPlaceUnchanged = true;
 	fLastInPlace = true;
 	return true;
@@ -146,7 +148,7 @@ X11Image::_PutInPlace(const BBitmap& bitmap, int x, int y)
 
 
 void
-X11Image::_PutInPlace(XShmSegmentInfo* segment)
+X11Image::_PutSegment(XShmSegmentInfo* segment)
 {
 	fInPlaceImage->data = segment->shmaddr;
 	fInPlaceImage->obdata = reinterpret_cast<char*>(segment);

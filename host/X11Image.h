@@ -89,7 +89,7 @@ private:
 	bool _CreatePlain(int32 width, int32 height);
 	void _Release();
 	bool _PutInPlace(const BBitmap& bitmap, int x, int y);
-	void _PutInPlace(XShmSegmentInfo* segment);
+	void _PutSegment(XShmSegmentInfo* segment);
 	void _Put();
 	void _Copy(const BBitmap& bitmap);
 
