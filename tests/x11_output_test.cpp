@@ -4,9 +4,9 @@
 // GoogleTest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
-#include "host/FileDescriptor.h"
 #include "host/WindowIcon.h"
 #include "host/X11Output.h"
+#include "tests/support/StopTimer.h"
 #include "tests/support/x11_display_fixture.h"
 #include "tests/support/x11_private_server.h"
 
@@ -20,7 +20,6 @@
 
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
-#include <sys/timerfd.h>
 #include <unistd.h>
 
 
@@ -95,28 +94,6 @@ private:
 	std::string fName;
 	std::string fOld;
 	bool fHadOld = false;
-};
-
-
-// A stop descriptor that becomes readable after a while: it ends a wait
-// that blocks, and shows whether it was what ended one.
-class StopTimer
-{
-public:
-	explicit StopTimer(std::chrono::milliseconds after) :
-		fTimer(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC))
-	{
-		itimerspec when = {};
-		when.it_value.tv_sec = time_t(after.count() / 1000);
-		when.it_value.tv_nsec = long(after.count() % 1000 * 1000000);
-		EXPECT_EQ(timerfd_settime(fTimer.Get(), 0, &when, nullptr), 0);
-	}
-
-	int Fd() const { return fTimer.Get(); }
-	bool Fired() const { return host::fd_readable(fTimer.Get()); }
-
-private:
-	host::FileDescriptor fTimer;
 };
 
 

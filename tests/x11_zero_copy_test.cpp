@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "host/X11Output.h"
+#include "tests/support/StopTimer.h"
 #include "tests/support/x11_display_fixture.h"
 #include "tests/support/x11_private_server.h"
 
@@ -15,9 +16,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <sys/timerfd.h>
-#include <unistd.h>
 
 
 namespace {
@@ -80,30 +78,6 @@ expected_pixels(int windowWidth, int windowHeight, int width, int height, int le
 	}
 	return pixels;
 }
-
-
-// A stop descriptor that becomes readable after a while: it ends a wait
-// that blocks, and shows whether it was what ended one.
-class StopTimer
-{
-public:
-	explicit StopTimer(std::chrono::milliseconds after) :
-		fTimer(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC))
-	{
-		itimerspec when = {};
-		when.it_value.tv_sec = time_t(after.count() / 1000);
-		when.it_value.tv_nsec = long(after.count() % 1000 * 1000000);
-		EXPECT_EQ(timerfd_settime(fTimer, 0, &when, nullptr), 0);
-	}
-
-	~StopTimer() { close(fTimer); }
-
-	int Fd() const { return fTimer; }
-	bool Fired() const { return host::fd_readable(fTimer); }
-
-private:
-	int fTimer;
-};
 
 
 class X11ZeroCopy : public X11DisplayFixture
