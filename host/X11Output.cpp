@@ -127,7 +127,7 @@ X11Output::WaitForTick(Clock::time_point deadline, int stopFd, std::string& erro
 		if (!fHidden && !resized && Clock::now() < deadline)
 			continue;
 		// The next frame is drawn into pixels the server may still read.
-		if (const X11Window::State read = fWindow->ReadDone(stopFd); read != X11Window::kOpen)
+		if (const X11Window::State read = fWindow->WaitUntilRead(stopFd); read != X11Window::kOpen)
 			return _Ended(read, error);
 		if (fHidden || resized) {
 			fHidden = false;

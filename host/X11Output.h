@@ -85,7 +85,7 @@ public:
 	// size or when it is seen again after kHidden; a window unmapped and
 	// mapped again within one wait only shows its last picture again.
 	// Neither kTick nor kDrawNow comes before the server has read the last
-	// frame (X11Window::ReadDone): the saver then draws into its pixels.
+	// frame (X11Window::WaitUntilRead): the saver then draws into its pixels.
 	WaitResult WaitForTick(Clock::time_point deadline, int stopFd, std::string& error) override;
 	// Waits until the server has handled the last frame's requests, so that
 	// an error in them is not lost with the run's end.

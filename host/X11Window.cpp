@@ -411,7 +411,7 @@ X11Window::PresentOver(const BBitmap& bitmap, BPoint where)
 
 
 X11Window::State
-X11Window::ReadDone(int stopFd)
+X11Window::WaitUntilRead(int stopFd)
 {
 	fStopFd = stopFd;
 	while (fImage->Busy() && Current() == kOpen) {

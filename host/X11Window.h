@@ -153,7 +153,7 @@ public:
 	// pixels, once the server has read the last one (handling events
 	// meanwhile); the window clips it. A bitmap whose pixels are in one of
 	// ShareBitmaps's segments and lie wholly inside the window is put from
-	// there, as it is: it must not change until ReadDone. Does nothing once
+	// there, as it is: it must not change until WaitUntilRead. Does nothing once
 	// the run is over. False when there was no image to make of it (the
 	// bitmap has no pixels, or the memory for its image is missing).
 	bool Present(const BBitmap& bitmap, BPoint where);
@@ -171,7 +171,7 @@ public:
 	// the run ends or `stopFd` becomes readable (kStopped). From then on a
 	// frame put in place is not put again after an exposure: its bitmap
 	// may be changing.
-	State ReadDone(int stopFd);
+	State WaitUntilRead(int stopFd);
 
 	// Handles the window's events until `deadline` (Clock::time_point::max()
 	// for none), and returns kOpen then, or earlier after a Wake(), a change
