@@ -78,7 +78,10 @@ public:
 
 	// A finished frame, or a part of one, with its top-left corner at `where`
 	// in the target's pixels. The bitmap is only borrowed for the call: a
-	// target that must show it again later (exposure) keeps its own copy.
+	// target that must show it again later (exposure) keeps its own copy, or
+	// reads the bitmap's pixels only until the next WaitForTick returns
+	// (X11Output, whose server reads them until then: nothing draws into
+	// them before).
 	// The bitmap may be larger or smaller than the target (a resize that
 	// arrived after the frame was started): the target shows the part that
 	// overlaps. Present never fails loudly; a target whose output broke
