@@ -296,13 +296,26 @@ TEST_F(X11HostProgram, RefusesAWindowOfAnotherVisualClass)
 
 TEST_F(X11HostProgram, AFrameTooLargeForTheMemoryEndsWithOneLineAndStatusOne)
 {
-	// A window larger than the screen: the server keeps no pixels for it.
-	const Window window = fDisplay.CreateWindow(16384, 16384);
-	const test::ProcessResult result
-		= test::run_with_little_memory(Host({"-window-id", x11_window_id(window)}));
-	EXPECT_EQ(result.exitStatus, 1);
-	EXPECT_EQ(result.err, "zidozizivaz: frame of 16384x16384 needs 1024 MiB: out of memory\n");
-	EXPECT_NE(result.out.find("stop\ndestroyed\n"), std::string::npos) << result.out;
+	// On the default visual the frame's memory is first asked of the shared
+	// segments, which the address space limit also bounds; a visual with
+	// alpha takes it from the heap. The sanitizers' limit bounds only the
+	// heap: there, a segment of that size could be had.
+	XVisualInfo alpha;
+	ASSERT_TRUE(
+		XMatchVisualInfo(fDisplay.Get(), DefaultScreen(fDisplay.Get()), 32, TrueColor, &alpha));
+	std::vector<const XVisualInfo*> visuals = {&alpha};
+#if !defined(__SANITIZE_ADDRESS__)
+	visuals.push_back(nullptr);
+#endif
+	for (const XVisualInfo* visual : visuals) {
+		// A window larger than the screen: the server keeps no pixels for it.
+		const Window window = fDisplay.CreateWindow(16384, 16384, 0, visual);
+		const test::ProcessResult result
+			= test::run_with_little_memory(Host({"-window-id", x11_window_id(window)}));
+		EXPECT_EQ(result.exitStatus, 1) << (visual != nullptr);
+		EXPECT_EQ(result.err, "zidozizivaz: frame of 16384x16384 needs 1024 MiB: out of memory\n");
+		EXPECT_NE(result.out.find("stop\ndestroyed\n"), std::string::npos) << result.out;
+	}
 }
 
 
