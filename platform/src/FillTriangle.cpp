@@ -29,7 +29,7 @@
 // 10 % faster than their portable branches (1920x1080 detail 5: 0.875 against 0.974 ms,
 // bench/compare, best of 5), so they stay. ZZ_PORTABLE_PATHS builds the portable branches
 // instead, so that they are compiled and tested on these machines too.
-#if defined(__SSE2__) && !defined(ZZ_PORTABLE_PATHS)
+#if defined(__SSE2__) && defined(__x86_64__) && !defined(ZZ_PORTABLE_PATHS)
 #define ZZ_SSE2_PATHS 1
 #include <emmintrin.h>
 #endif
@@ -61,10 +61,26 @@ struct FixedPoint
 constexpr double kExactCoordinate = 65536.0;
 
 
+// A snapped corner in one word: y in the upper 32 bits, x in the lower ones
+// (|coordinates| <= 2^30). As signed words, corners compare as their heights
+// do, ties broken by x, so the sort by height moves one word per corner in a
+// register; whole corners swapped in memory were loaded 16 bytes at a time
+// just after the snapping stored them 8 bytes at a time, which the processor
+// cannot forward.
+using PackedCorner = int64;
+
+
+FixedPoint
+unpack_corner(PackedCorner corner)
+{
+	return {int32(uint32(uint64(corner))), corner >> 32};
+}
+
+
 // Snaps the three corners, or returns false when one is not filled. `exact`
 // tells whether all six coordinates lie within kExactCoordinate.
 bool
-snap_corners(BPoint p1, BPoint p2, BPoint p3, FixedPoint v[3], bool& exact)
+snap_corners(BPoint p1, BPoint p2, BPoint p3, PackedCorner v[3], bool& exact)
 {
 #if defined(ZZ_SSE2_PATHS)
 	// Two coordinates at a time: the same double operations as one at a time,
@@ -90,8 +106,8 @@ snap_corners(BPoint p1, BPoint p2, BPoint p3, FixedPoint v[3], bool& exact)
 		__m128i q = _mm_cvttpd_epi32(t);
 		const __m128i up = _mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(q), t));
 		q = _mm_add_epi32(q, _mm_shuffle_epi32(up, _MM_SHUFFLE(3, 3, 2, 0)));
-		v[k].x = _mm_cvtsi128_si32(q);
-		v[k].y = _mm_cvtsi128_si32(_mm_shuffle_epi32(q, _MM_SHUFFLE(3, 2, 0, 1)));
+		// x and y side by side are the packed corner.
+		v[k] = _mm_cvtsi128_si64(q);
 	}
 	return true;
 #else
@@ -111,7 +127,7 @@ snap_corners(BPoint p1, BPoint p2, BPoint p3, FixedPoint v[3], bool& exact)
 			q[k]--;
 	}
 	for (int32 k = 0; k < 3; k++)
-		v[k] = {q[2 * k], q[2 * k + 1]};
+		v[k] = PackedCorner(uint64(q[2 * k + 1]) << 32 | uint32(q[2 * k]));
 	return true;
 #endif
 }
@@ -300,6 +316,15 @@ fill_rows(uint32* bits, int64 row, int64 wordsPerRow, int64 rows, int64 clipLeft
 }
 
 
+// Puts the higher of two corners first.
+inline void
+order_by_height(PackedCorner& a, PackedCorner& b)
+{
+	if (b < a)
+		std::swap(a, b);
+}
+
+
 // floor(n / 256) for the row range; an arithmetic shift is a floor division.
 int64
 floor_pixels(int64 n)
@@ -328,21 +353,18 @@ BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 		for (BPoint& corner : corners)
 			corner = BPoint(corner.x * float(fScale), corner.y * float(fScale));
 	}
-	FixedPoint v[3];
+	PackedCorner v[3];
 	bool exact;
 	if (!snap_corners(corners[0], corners[1], corners[2], v, exact))
 		return;
 
 	// The corners from top to bottom; ties in any order.
-	if (v[1].y < v[0].y)
-		std::swap(v[0], v[1]);
-	if (v[2].y < v[1].y)
-		std::swap(v[1], v[2]);
-	if (v[1].y < v[0].y)
-		std::swap(v[0], v[1]);
-	const FixedPoint top = v[0];
-	const FixedPoint middle = v[1];
-	const FixedPoint bottom = v[2];
+	order_by_height(v[0], v[1]);
+	order_by_height(v[1], v[2]);
+	order_by_height(v[0], v[1]);
+	const FixedPoint top = unpack_corner(v[0]);
+	const FixedPoint middle = unpack_corner(v[1]);
+	const FixedPoint bottom = unpack_corner(v[2]);
 
 	// Which side of the long edge top-bottom the middle corner lies on: with
 	// the triangle turned to positive area, the long edge runs up on the left
