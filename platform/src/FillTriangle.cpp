@@ -28,7 +28,8 @@
 // The SSE2 snapping and span stores and the x86-64 row step below make the whole frame
 // 10 % faster than their portable branches (1920x1080 detail 5: 0.875 against 0.974 ms,
 // bench/compare, best of 5), so they stay. ZZ_PORTABLE_PATHS builds the portable branches
-// instead, so that they are compiled and tested on these machines too.
+// instead, so that they are compiled and tested on these machines too. The SSE2 snapping
+// hands each corner over as one 64-bit word, so it needs x86-64 as well.
 #if defined(__SSE2__) && defined(__x86_64__) && !defined(ZZ_PORTABLE_PATHS)
 #define ZZ_SSE2_PATHS 1
 #include <emmintrin.h>
