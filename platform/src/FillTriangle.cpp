@@ -317,15 +317,6 @@ fill_rows(uint32* bits, int64 row, int64 wordsPerRow, int64 rows, int64 clipLeft
 }
 
 
-// Puts the higher of two corners first.
-inline void
-order_by_height(PackedCorner& a, PackedCorner& b)
-{
-	if (b < a)
-		std::swap(a, b);
-}
-
-
 // floor(n / 256) for the row range; an arithmetic shift is a floor division.
 int64
 floor_pixels(int64 n)
@@ -360,9 +351,12 @@ BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 		return;
 
 	// The corners from top to bottom; ties in any order.
-	order_by_height(v[0], v[1]);
-	order_by_height(v[1], v[2]);
-	order_by_height(v[0], v[1]);
+	if (v[1] < v[0])
+		std::swap(v[0], v[1]);
+	if (v[2] < v[1])
+		std::swap(v[1], v[2]);
+	if (v[1] < v[0])
+		std::swap(v[0], v[1]);
 	const FixedPoint top = unpack_corner(v[0]);
 	const FixedPoint middle = unpack_corner(v[1]);
 	const FixedPoint bottom = unpack_corner(v[2]);
