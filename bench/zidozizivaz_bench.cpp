@@ -11,6 +11,8 @@
 //   TriangleFloor/WxH/dN              the floor that counts triangles (see
 //                                     TriangleFloor)
 //   Saver/WxH/dN                      the saver's Draw, frame after frame
+//   ColdSaver/WxH/dN                  the saver's Draw with its data out of the
+//                                     caches, as after the sleep between frames
 //
 // bench/compare runs this program and prints the ratios.
 #include <benchmark/benchmark.h>
@@ -32,6 +34,7 @@
 #include <View.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +42,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <cairo.h>
@@ -522,6 +526,41 @@ Saver(benchmark::State& state, Size size, int detail)
 }
 
 
+// Twice this machine's last-level cache: reading it leaves none of the
+// frame's lines in any cache.
+const size_t kEvictionBytes = size_t(64) << 20;
+
+
+// The saver's Draw as a running saver pays for it: between two frames it
+// sleeps for most of a tick, and other programs take the caches meanwhile.
+// Reading a buffer larger than the caches, untimed, stands for that sleep.
+void
+ColdSaver(benchmark::State& state, Size size, int detail)
+{
+	BMessage settings;
+	settings.AddInt8("detail", (int8)detail);
+	std::unique_ptr<BScreenSaver> saver(instantiate_screen_saver(&settings, 0));
+	BView view(BRect(0, 0, size.width - 1, size.height - 1), nullptr, 0, 0);
+	saver->StartSaver(&view, false);
+	saver->Draw(&view, 0);
+	std::vector<uint64> other(kEvictionBytes / sizeof(uint64), 1);
+	int32 frame = 1;
+	for (auto _ : state) {
+		uint64 sum = 0;
+		for (uint64 word : other)
+			sum += word;
+		benchmark::DoNotOptimize(sum);
+		benchmark::ClobberMemory();
+		const auto start = std::chrono::steady_clock::now();
+		saver->Draw(&view, frame++);
+		benchmark::ClobberMemory();
+		const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+		state.SetIterationTime(spent.count());
+	}
+	saver->StopSaver();
+}
+
+
 void
 Register()
 {
@@ -551,6 +590,10 @@ Register()
 			add("TriangleFloor/" + name, TriangleFloor, size, detail);
 			add("Saver/" + name, Saver, size, detail);
 		}
+	}
+	for (const auto& [size, detail] : {std::pair{kSizes[1], 5}, {kSizes[1], 10}, {kSizes[2], 5}}) {
+		const std::string name = SizeName(size) + "/d" + std::to_string(detail);
+		add("ColdSaver/" + name, ColdSaver, size, detail)->UseManualTime();
 	}
 }
 
