@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 
 namespace {
@@ -171,8 +172,11 @@ RVBuffer::RVBuffer(BRect bounds, float scale) :
 	scale(scale),
 	width(truncated_extent(bounds.left, bounds.right) + 1),
 	height(truncated_extent(bounds.top, bounds.bottom) + 1),
-	drawingView(nullptr)
+	drawingView(nullptr),
+	fReachedAll(true),
+	fClearedBits(nullptr)
 {
+	_ForgetReached();
 }
 
 
@@ -182,8 +186,11 @@ RVBuffer::RVBuffer(BRect bounds) :
 	scale(1),
 	width(truncated_extent(bounds.left, bounds.right)),
 	height(truncated_extent(bounds.top, bounds.bottom)),
-	drawingView(nullptr)
+	drawingView(nullptr),
+	fReachedAll(true),
+	fClearedBits(nullptr)
 {
+	_ForgetReached();
 }
 
 
@@ -208,6 +215,10 @@ RVBuffer::SetScale(float s)
 void
 RVBuffer::Clear()
 {
+	// Afterwards only what is drawn next differs from 0.
+	fClearedBits = Bits();
+	fReachedAll = false;
+	_ForgetReached();
 	if (Bits() == nullptr || width <= 0 || height <= 0)
 		return;
 	// The first width x height words, which are whole rows when the rows are
@@ -221,8 +232,37 @@ RVBuffer::Clear()
 
 
 void
+RVBuffer::ClearDrawn()
+{
+	// Clear's words are a rectangle of whole rows only where the rows are
+	// width words apart.
+	if (fReachedAll || Bits() != fClearedBits || int64(BytesPerRow()) != 4 * int64(width)) {
+		Clear();
+		return;
+	}
+	PixelArea area(*this);
+	if (fReachedLeft <= fReachedRight && area.Columns() > 0 && area.Rows() > 0) {
+		// A covered pixel's centre lies within the corners once they are
+		// snapped to 1/256 of a pixel, so one pixel more on every side holds
+		// every pixel the filler wrote.
+		const int64 left = std::max<int64>(int64(std::floor(fReachedLeft)) - 1, 0);
+		const int64 right
+			= std::min<int64>(int64(std::floor(fReachedRight)) + 1, area.Columns() - 1);
+		const int64 top = std::max<int64>(int64(std::floor(fReachedTop)) - 1, 0);
+		const int64 bottom
+			= std::min<int64>(int64(std::floor(fReachedBottom)) + 1, area.Rows() - 1);
+		uint32* const bits = static_cast<uint32*>(Bits());
+		for (int64 row = top; row <= bottom && left <= right; row++)
+			std::memset(bits + row * width + left, 0, size_t(right - left + 1) * sizeof(uint32));
+	}
+	_ForgetReached();
+}
+
+
+void
 RVBuffer::DrawDot(RVTriangle& triangle)
 {
+	fReachedAll = true;
 	PixelArea area(*this);
 	const uint32 word = pixel_of(triangle.color);
 	for (const RVVertex& corner : triangle.vertex) {
@@ -237,6 +277,7 @@ RVBuffer::DrawDot(RVTriangle& triangle)
 void
 RVBuffer::DrawDot(float x, float y, float, rgb_color color)
 {
+	fReachedAll = true;
 	int column;
 	int row;
 	if (truncate_to_int(double(width / 2) + x, column)
@@ -269,6 +310,7 @@ RVBuffer::Line(int x0, int y0, int x1, int y1, rgb_color color)
 	const int64 ax = dx < 0 ? -dx : dx;
 	const int64 ay = dy < 0 ? -dy : dy;
 
+	fReachedAll = true;
 	PixelArea area(*this);
 	const uint32 word = pixel_of(color);
 	area.Plot(x0, y0, word);
@@ -339,6 +381,14 @@ RVBuffer::DrawFlat(RVTriangle& triangle)
 		const RVVertex& v = triangle.vertex[k];
 		corners[k] = BPoint(
 			float(double(scale) * v.x + width / 2), float(double(scale) * v.y + height / 2));
+		// Beyond 2^22 (and NaN) the filler writes nothing, but neither is
+		// worth a rule of its own.
+		if (!(std::fabs(corners[k].x) <= 0x1p22f && std::fabs(corners[k].y) <= 0x1p22f))
+			fReachedAll = true;
+		fReachedLeft = std::min(fReachedLeft, corners[k].x);
+		fReachedRight = std::max(fReachedRight, corners[k].x);
+		fReachedTop = std::min(fReachedTop, corners[k].y);
+		fReachedBottom = std::max(fReachedBottom, corners[k].y);
 	}
 	drawingView->FillTriangle(corners[0], corners[1], corners[2], B_SOLID_HIGH);
 }
@@ -357,6 +407,14 @@ RVBuffer::MakeReady()
 		Unlock();
 	}
 	drawingView = nullptr;
+}
+
+
+void
+RVBuffer::_ForgetReached()
+{
+	fReachedLeft = fReachedTop = std::numeric_limits<float>::infinity();
+	fReachedRight = fReachedBottom = -std::numeric_limits<float>::infinity();
 }
 
 

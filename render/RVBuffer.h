@@ -26,6 +26,11 @@ public:
 	void SetScale(float scale);
 	// Zeroes the first width x height words.
 	void Clear();
+	// Leaves the words as Clear does, writing only the rows and columns that
+	// the buffer's flat triangles reached since the last clear (all of them
+	// after any other drawing, the first time, or when the bits moved): for
+	// an owner through whose buffer nothing else draws, as the saver's.
+	void ClearDrawn();
 
 	void DrawDot(RVTriangle& triangle);
 	// x and y are pixel offsets from the centre; scale and z play no part.
@@ -43,6 +48,19 @@ public:
 	int32 width;
 	int32 height;
 	BView* drawingView;
+
+private:
+	void _ForgetReached();
+
+	// The extremes of the flat triangles' corners since the last clear;
+	// fReachedLeft > fReachedRight when there were none.
+	float fReachedLeft;
+	float fReachedTop;
+	float fReachedRight;
+	float fReachedBottom;
+	bool fReachedAll;
+	// Bits() at the last clear.
+	const void* fClearedBits;
 };
 
 int InvalideLambda(float l1, float l2, float l3);

@@ -76,7 +76,7 @@ ZIDoziziZivaz::Draw(BView* view, int32 frame)
 	if (frame == 0 || buffer == nullptr)
 		_StartRun(view);
 
-	buffer->Clear();
+	buffer->ClearDrawn();
 
 	StepAmplitude(f, dx);
 

@@ -372,6 +372,61 @@ TEST(RenderBuffer, ClearsTheFirstWidthTimesHeightWords)
 }
 
 
+// A flat triangle, then ClearDrawn: the bitmap is black again, also where
+// the fill reached the first or last pixel within a corner's row or column
+// or went beyond the bitmap; any other drawing, and the first call, clear
+// the whole of Clear's words.
+TEST(RenderBuffer, ClearDrawnLeavesWhatClearLeaves)
+{
+	// In pixels; each has an edge along its leftmost column, top row, bottom
+	// row or rightmost column, or reaches out of the bitmap.
+	const BPoint corners[][3]
+		= {{{10.3f, 10.2f}, {10.3f, 28.8f}, {30.7f, 20}}, {{40.2f, 5.1f}, {60.9f, 5.1f}, {50, 20}},
+			{{40.3f, 90.9f}, {60.6f, 90.9f}, {50, 75}}, {{80.8f, 30.2f}, {80.8f, 50.7f}, {65, 40}},
+			{{95, 95}, {130, 97}, {97, 140}}, {{-20, 40}, {3, -10}, {2, 55}}};
+	// Scale 50 on 101 x 101 pixels: pixel p is model (p - 50) / 50.
+	RVBuffer buffer(BRect(0, 0, 100, 100), 50);
+	std::memset(buffer.Bits(), 0xff, buffer.BitsLength());
+	buffer.ClearDrawn();
+	EXPECT_TRUE(set_pixels(buffer).empty());
+	for (const auto& triangle : corners) {
+		RVVertex model[3];
+		for (int k = 0; k < 3; k++)
+			model[k] = RVVertex((triangle[k].x - 50) / 50, (triangle[k].y - 50) / 50, 0);
+		RVTriangle face = make_triangle(model[0], model[1], model[2]);
+		face.normal = RVVertex(0, 0, -1);
+		buffer.DrawFlat(face);
+		buffer.MakeReady();
+		ASSERT_FALSE(set_pixels(buffer).empty()) << triangle[0].x;
+		buffer.ClearDrawn();
+		EXPECT_TRUE(set_pixels(buffer).empty()) << triangle[0].x;
+	}
+
+	// What else wrote is cleared when a dot or a line was drawn.
+	for (int other = 0; other < 2; other++) {
+		std::memset(buffer.Bits(), 0xff, buffer.BitsLength());
+		if (other == 0)
+			buffer.DrawDot(0, 0, 0, kOrange);
+		else
+			buffer.Line(3, 3, 9, 4, kOrange);
+		buffer.ClearDrawn();
+		EXPECT_TRUE(set_pixels(buffer).empty()) << other;
+	}
+
+	// Rows more than width words apart: Clear's first 9 x 9 words.
+	RVBuffer plain(BRect(0, 0, 9, 9));
+	plain.Clear();
+	std::memset(plain.Bits(), 0xff, plain.BitsLength());
+	RVTriangle triangle = make_triangle(RVVertex(1, 1, 0), RVVertex(5, 1, 0), RVVertex(1, 5, 0));
+	plain.DrawFlat(triangle);
+	plain.MakeReady();
+	plain.ClearDrawn();
+	const auto* words = static_cast<const uint32*>(plain.Bits());
+	for (int i = 0; i < 100; i++)
+		ASSERT_EQ(words[i], i < 81 ? 0u : 0xffffffffu) << i;
+}
+
+
 TEST(RenderBuffer, ClearWritesNothingWithoutWidthOrHeight)
 {
 	// One column drawn fewer than the bitmap's one column.

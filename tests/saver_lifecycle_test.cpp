@@ -267,6 +267,33 @@ TEST(SaverLifecycle, FirstFrameDrawsTheFaceLitInTheMiddleAndBlackInTheCorners)
 }
 
 
+// The face grows and shrinks with the amplitude; each frame shows only its
+// own face, as a fresh buffer of the same size draws it.
+TEST(SaverLifecycle, EveryFrameShowsItsOwnFaceAlone)
+{
+	BMessage settings;
+	settings.AddInt8("detail", 2);
+	auto saver = make_saver(&settings);
+	const BRect bounds(0, 0, 95, 71);
+	HostView host(bounds);
+	saver->StartSaver(&host.view, false);
+	for (int32 frame = 0; frame < 41; frame++) {
+		saver->Draw(&host.view, frame);
+		RVBuffer fresh(bounds, saver->buffer->scale);
+		fresh.Clear();
+		Vozo surface("", &fresh, 2);
+		Create(&surface, 2);
+		Set(&surface, f);
+		surface.Roteer(-15, 10, 0);
+		surface.Draw();
+		fresh.MakeReady();
+		ASSERT_EQ(host.presenter.pixels,
+			std::string(static_cast<const char*>(fresh.Bits()), size_t(fresh.BitsLength())))
+			<< "frame " << frame;
+	}
+}
+
+
 TEST(SaverLifecycle, FirstFrameTakesTheDetailFromTheOpenPanelsSlider)
 {
 	BMessage settings;
