@@ -245,12 +245,17 @@ RVBuffer::ClearDrawn()
 		// A covered pixel's centre lies within the corners once they are
 		// snapped to 1/256 of a pixel, so one pixel more on every side holds
 		// every pixel the filler wrote.
-		const int64 left = std::max<int64>(int64(std::floor(fReachedLeft)) - 1, 0);
-		const int64 right
-			= std::min<int64>(int64(std::floor(fReachedRight)) + 1, area.Columns() - 1);
-		const int64 top = std::max<int64>(int64(std::floor(fReachedTop)) - 1, 0);
-		const int64 bottom
-			= std::min<int64>(int64(std::floor(fReachedBottom)) + 1, area.Rows() - 1);
+		// (Clamped first, so that the conversions are defined.)
+		const auto first = [](float low, int64 count) {
+			return int64(std::clamp(std::floor(low), 1.0f, float(count))) - 1;
+		};
+		const auto last = [](float high, int64 count) {
+			return int64(std::clamp(std::floor(high), -1.0f, float(count - 2))) + 1;
+		};
+		const int64 left = first(fReachedLeft, area.Columns());
+		const int64 right = last(fReachedRight, area.Columns());
+		const int64 top = first(fReachedTop, area.Rows());
+		const int64 bottom = last(fReachedBottom, area.Rows());
 		uint32* const bits = static_cast<uint32*>(Bits());
 		for (int64 row = top; row <= bottom && left <= right; row++)
 			std::memset(bits + row * width + left, 0, size_t(right - left + 1) * sizeof(uint32));
@@ -381,15 +386,13 @@ RVBuffer::DrawFlat(RVTriangle& triangle)
 		const RVVertex& v = triangle.vertex[k];
 		corners[k] = BPoint(
 			float(double(scale) * v.x + width / 2), float(double(scale) * v.y + height / 2));
-		// Beyond 2^22 (and NaN) the filler writes nothing, but neither is
-		// worth a rule of its own.
-		if (!(std::fabs(corners[k].x) <= 0x1p22f && std::fabs(corners[k].y) <= 0x1p22f))
-			fReachedAll = true;
-		fReachedLeft = std::min(fReachedLeft, corners[k].x);
-		fReachedRight = std::max(fReachedRight, corners[k].x);
-		fReachedTop = std::min(fReachedTop, corners[k].y);
-		fReachedBottom = std::max(fReachedBottom, corners[k].y);
 	}
+	// A NaN corner is never the smaller or larger one, which does no harm:
+	// the filler fills no triangle with a NaN corner.
+	fReachedLeft = std::min({fReachedLeft, corners[0].x, corners[1].x, corners[2].x});
+	fReachedRight = std::max({fReachedRight, corners[0].x, corners[1].x, corners[2].x});
+	fReachedTop = std::min({fReachedTop, corners[0].y, corners[1].y, corners[2].y});
+	fReachedBottom = std::max({fReachedBottom, corners[0].y, corners[1].y, corners[2].y});
 	drawingView->FillTriangle(corners[0], corners[1], corners[2], B_SOLID_HIGH);
 }
 

@@ -402,6 +402,19 @@ TEST(RenderBuffer, ClearDrawnLeavesWhatClearLeaves)
 		EXPECT_TRUE(set_pixels(buffer).empty()) << triangle[0].x;
 	}
 
+	// Corners far out or NaN, with one triangle inside the bitmap.
+	for (const RVVertex& far : {RVVertex(-1e30f, 1e30f, 0), RVVertex(kNaN, 0, 0)}) {
+		RVTriangle face = make_triangle(far, RVVertex(0, 0, 0), RVVertex(0.2f, 0.1f, 0));
+		face.normal = RVVertex(0, 0, -1);
+		buffer.DrawFlat(face);
+		face.vertex[0] = RVVertex(0.1f, 0.3f, 0);
+		buffer.DrawFlat(face);
+		buffer.MakeReady();
+		ASSERT_FALSE(set_pixels(buffer).empty());
+		buffer.ClearDrawn();
+		EXPECT_TRUE(set_pixels(buffer).empty()) << far.x;
+	}
+
 	// What else wrote is cleared when a dot or a line was drawn.
 	for (int other = 0; other < 2; other++) {
 		std::memset(buffer.Bits(), 0xff, buffer.BitsLength());
