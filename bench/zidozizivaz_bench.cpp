@@ -506,23 +506,39 @@ TriangleFloor(benchmark::State& state, Size size, int detail)
 }
 
 
+// A saver of the detail, started on a view of the size and past frame 0.
+struct RunningSaver
+{
+	RunningSaver(Size size, int detail) :
+		view(BRect(0, 0, size.width - 1, size.height - 1), nullptr, 0, 0)
+	{
+		BMessage settings;
+		settings.AddInt8("detail", (int8)detail);
+		saver.reset(instantiate_screen_saver(&settings, 0));
+		saver->StartSaver(&view, false);
+		saver->Draw(&view, 0);
+	}
+
+	~RunningSaver() { saver->StopSaver(); }
+
+	void Draw() { saver->Draw(&view, frame++); }
+
+	BView view;
+	std::unique_ptr<BScreenSaver> saver;
+	int32 frame = 1;
+};
+
+
 // The whole frame as the host asks for it: the saver's Draw after frame 0.
 void
 Saver(benchmark::State& state, Size size, int detail)
 {
-	BMessage settings;
-	settings.AddInt8("detail", (int8)detail);
-	std::unique_ptr<BScreenSaver> saver(instantiate_screen_saver(&settings, 0));
-	BView view(BRect(0, 0, size.width - 1, size.height - 1), nullptr, 0, 0);
-	saver->StartSaver(&view, false);
-	saver->Draw(&view, 0);
-	int32 frame = 1;
+	RunningSaver running(size, detail);
 	const size_t before = counting_new::Allocations();
 	for (auto _ : state)
-		saver->Draw(&view, frame++);
+		running.Draw();
 	state.counters["allocs_per_frame"]
 		= (double)(counting_new::Allocations() - before) / (double)state.iterations();
-	saver->StopSaver();
 }
 
 
@@ -537,14 +553,8 @@ const size_t kEvictionBytes = size_t(64) << 20;
 void
 ColdSaver(benchmark::State& state, Size size, int detail)
 {
-	BMessage settings;
-	settings.AddInt8("detail", (int8)detail);
-	std::unique_ptr<BScreenSaver> saver(instantiate_screen_saver(&settings, 0));
-	BView view(BRect(0, 0, size.width - 1, size.height - 1), nullptr, 0, 0);
-	saver->StartSaver(&view, false);
-	saver->Draw(&view, 0);
+	RunningSaver running(size, detail);
 	std::vector<uint64> other(kEvictionBytes / sizeof(uint64), 1);
-	int32 frame = 1;
 	for (auto _ : state) {
 		uint64 sum = 0;
 		for (uint64 word : other)
@@ -552,12 +562,11 @@ ColdSaver(benchmark::State& state, Size size, int detail)
 		benchmark::DoNotOptimize(sum);
 		benchmark::ClobberMemory();
 		const auto start = std::chrono::steady_clock::now();
-		saver->Draw(&view, frame++);
+		running.Draw();
 		benchmark::ClobberMemory();
 		const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
 		state.SetIterationTime(spent.count());
 	}
-	saver->StopSaver();
 }
 
 
