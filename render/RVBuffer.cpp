@@ -241,23 +241,17 @@ RVBuffer::ClearDrawn()
 		return;
 	}
 	PixelArea area(*this);
-	if (fReachedLeft <= fReachedRight && area.Columns() > 0 && area.Rows() > 0) {
+	if (fReachedLeft <= fReachedRight && area.Columns() > 0) {
 		// A covered pixel's centre lies within the corners once they are
-		// snapped to 1/256 of a pixel, so one pixel more on every side holds
-		// every pixel the filler wrote.
-		// (Clamped first, so that the conversions are defined.)
-		const auto first = [](float low, int64 count) {
-			return int64(std::clamp(std::floor(low), 1.0f, float(count))) - 1;
-		};
-		const auto last = [](float high, int64 count) {
-			return int64(std::clamp(std::floor(high), -1.0f, float(count - 2))) + 1;
-		};
-		const int64 left = first(fReachedLeft, area.Columns());
-		const int64 right = last(fReachedRight, area.Columns());
-		const int64 top = first(fReachedTop, area.Rows());
-		const int64 bottom = last(fReachedBottom, area.Rows());
+		// snapped to 1/256 of a pixel, so one column more on either side
+		// holds every pixel the filler wrote (clamped before the conversion,
+		// so that it is defined). The face spans nearly every row anyway.
+		const int64 left
+			= int64(std::clamp(std::floor(fReachedLeft), 1.0f, float(area.Columns()))) - 1;
+		const int64 right
+			= int64(std::clamp(std::floor(fReachedRight), -1.0f, float(area.Columns() - 2))) + 1;
 		uint32* const bits = static_cast<uint32*>(Bits());
-		for (int64 row = top; row <= bottom && left <= right; row++)
+		for (int64 row = 0; row < area.Rows() && left <= right; row++)
 			std::memset(bits + row * width + left, 0, size_t(right - left + 1) * sizeof(uint32));
 	}
 	_ForgetReached();
@@ -391,8 +385,6 @@ RVBuffer::DrawFlat(RVTriangle& triangle)
 	// the filler fills no triangle with a NaN corner.
 	fReachedLeft = std::min({fReachedLeft, corners[0].x, corners[1].x, corners[2].x});
 	fReachedRight = std::max({fReachedRight, corners[0].x, corners[1].x, corners[2].x});
-	fReachedTop = std::min({fReachedTop, corners[0].y, corners[1].y, corners[2].y});
-	fReachedBottom = std::max({fReachedBottom, corners[0].y, corners[1].y, corners[2].y});
 	drawingView->FillTriangle(corners[0], corners[1], corners[2], B_SOLID_HIGH);
 }
 
@@ -416,8 +408,8 @@ RVBuffer::MakeReady()
 void
 RVBuffer::_ForgetReached()
 {
-	fReachedLeft = fReachedTop = std::numeric_limits<float>::infinity();
-	fReachedRight = fReachedBottom = -std::numeric_limits<float>::infinity();
+	fReachedLeft = std::numeric_limits<float>::infinity();
+	fReachedRight = -std::numeric_limits<float>::infinity();
 }
 
 

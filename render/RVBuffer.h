@@ -26,10 +26,10 @@ public:
 	void SetScale(float scale);
 	// Zeroes the first width x height words.
 	void Clear();
-	// Leaves the words as Clear does, writing only the rows and columns that
-	// the buffer's flat triangles reached since the last clear (all of them
-	// after any other drawing, the first time, or when the bits moved): for
-	// an owner through whose buffer nothing else draws, as the saver's.
+	// Leaves the words as Clear does, writing only the columns that the
+	// buffer's flat triangles reached since the last clear (all of them after
+	// any other drawing, the first time, or when the bits moved): for an
+	// owner through whose buffer nothing else draws, as the saver's.
 	void ClearDrawn();
 
 	void DrawDot(RVTriangle& triangle);
@@ -52,12 +52,10 @@ public:
 private:
 	void _ForgetReached();
 
-	// The extremes of the flat triangles' corners since the last clear;
+	// The extremes of the flat triangles' corners' x since the last clear;
 	// fReachedLeft > fReachedRight when there were none.
 	float fReachedLeft;
-	float fReachedTop;
 	float fReachedRight;
-	float fReachedBottom;
 	bool fReachedAll;
 	// Bits() at the last clear.
 	const void* fClearedBits;
