@@ -42,11 +42,22 @@ struct OptionEntry
 };
 
 
+// A value in quotes, for a message.
+std::string
+quoted(std::string_view value)
+{
+	std::string text(1, '\'');
+	text.append(value);
+	text += '\'';
+	return text;
+}
+
+
 bool
 read_ranged(std::string_view value, int64 low, int64 high, int64& result, std::string& error)
 {
 	if (!parse_integer(value, result)) {
-		error = "'" + std::string(value) + "' is not a whole number";
+		error = quoted(value) + " is not a whole number";
 		return false;
 	}
 	if (result < low || result > high) {
@@ -63,14 +74,14 @@ read_size(std::string_view value, FrameSize& size, std::string& error)
 {
 	const size_t cross = value.find('x');
 	if (cross == std::string_view::npos) {
-		error = "'" + std::string(value) + "' is not WIDTHxHEIGHT";
+		error = quoted(value) + " is not WIDTHxHEIGHT";
 		return false;
 	}
 	int64 width;
 	int64 height;
 	if (!read_ranged(value.substr(0, cross), 1, kMaxFrameSide, width, error)
 		|| !read_ranged(value.substr(cross + 1), 1, kMaxFrameSide, height, error)) {
-		error = "'" + std::string(value) + "': " + error;
+		error = quoted(value) + ": " + error;
 		return false;
 	}
 	size = {int(width), int(height)};
@@ -95,7 +106,7 @@ take_digits(std::string_view& rest, std::string_view& digits)
 bool
 read_geometry(std::string_view value, Geometry& geometry, std::string& error)
 {
-	const std::string bad = "'" + std::string(value) + "' is not [WxH][{+-}X[{+-}Y]]";
+	const std::string bad = quoted(value) + " is not [WxH][{+-}X[{+-}Y]]";
 	std::string_view rest = value;
 	if (rest.starts_with('='))
 		rest.remove_prefix(1);
@@ -113,7 +124,7 @@ read_geometry(std::string_view value, Geometry& geometry, std::string& error)
 		int64 h;
 		if (!read_ranged(width, 1, kMaxFrameSide, w, error)
 			|| !read_ranged(height, 1, kMaxFrameSide, h, error)) {
-			error = "'" + std::string(value) + "': " + error;
+			error = quoted(value) + ": " + error;
 			return false;
 		}
 		result.size = FrameSize{int(w), int(h)};
@@ -130,7 +141,7 @@ read_geometry(std::string_view value, Geometry& geometry, std::string& error)
 			return false;
 		}
 		if (!read_ranged(digits, 0, kMaxOffset, offset, error)) {
-			error = "'" + std::string(value) + "': " + error;
+			error = quoted(value) + ": " + error;
 			return false;
 		}
 		*offsets[axis] = int(negative ? -offset : offset);
@@ -169,7 +180,7 @@ const std::array kOptions = {
 		[](Options& o, std::string_view v, std::string& e) {
 			uint32 id;
 			if (!parse_window_id(v, id)) {
-				e = "'" + std::string(v) + "' is not a window id (0x... or decimal)";
+				e = quoted(v) + " is not a window id (0x... or decimal)";
 				return false;
 			}
 			o.windowId = id;

@@ -308,11 +308,11 @@ SettingsDocument::Parse(std::string_view text, std::string& error)
 		const size_t end = text.find('\n');
 		Line line;
 		line.text = text.substr(0, end);
-		line.end = end == std::string_view::npos ? "" : "\n";
+		line.end.assign(end == std::string_view::npos ? 0 : 1, '\n');
 		text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
 		if (line.text.ends_with('\r')) {
 			line.text.pop_back();
-			line.end.insert(0, "\r");
+			line.end.insert(line.end.begin(), '\r');
 		}
 		const std::string_view content = trim(line.text);
 		std::string problem;
@@ -371,7 +371,7 @@ SettingsDocument::Set(const BMessage& fields, std::string& error)
 			std::string end = "\n";
 			if (position > 0) {
 				if (lines[position - 1].end.empty())
-					lines[position - 1].end = "\n";
+					lines[position - 1].end.assign(1, '\n');
 				end = lines[position - 1].end;
 			}
 			for (size_t k = at.size(); k < values.size(); k++)
