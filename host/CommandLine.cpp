@@ -195,6 +195,21 @@ const std::array kOptions = {
 		"draw in an own window (default); the later of -root and -window wins"},
 	OptionEntry{"fullscreen", nullptr, nullptr,
 		[](Options& o) { o.fullscreen = true; }, "draw in a full-screen window of its own"},
+	OptionEntry{"background", nullptr, nullptr,
+		[](Options& o) { o.background = true; },
+		"Wayland: draw as the wallpaper, behind the windows (layer shell)"},
+	OptionEntry{"overlay", nullptr, nullptr,
+		[](Options& o) { o.overlay = true; },
+		"Wayland: draw above everything, until a key or a button (layer shell)"},
+	OptionEntry{"wl-output", "NAME",
+		[](Options& o, std::string_view v, std::string& e) { return read_text(v, o.wlOutput, e); },
+		nullptr, "Wayland: the output for --background or --overlay, as wl_output\n"
+		"names it (default: the compositor's choice)"},
+	OptionEntry{"wayland", nullptr, nullptr,
+		[](Options& o) { o.wayland = true; },
+		"draw through Wayland (the default when WAYLAND_DISPLAY is set)"},
+	OptionEntry{"x11", nullptr, nullptr,
+		[](Options& o) { o.x11 = true; }, "draw through X11 even when WAYLAND_DISPLAY is set"},
 	OptionEntry{"display", "DPY",
 		[](Options& o, std::string_view v, std::string& e) { return read_text(v, o.display, e); },
 		nullptr, "the X display (default: $DISPLAY)"},
@@ -333,6 +348,23 @@ check_combination(const Options& options, std::string& error)
 				"detail";
 	else if (options.screenshot && !options.config)
 		error = "--screenshot needs --config";
+	else if (options.wayland && options.x11)
+		error = "--wayland and --x11 cannot be combined";
+	else if (options.background && options.overlay)
+		error = "--background and --overlay cannot be combined";
+	else if (options.LayerMode() && (options.Headless() || window || options.config))
+		error = std::string(options.background ? "--background" : "--overlay")
+			+ " cannot be combined with another place to draw";
+	else if (options.LayerMode() && options.x11)
+		error = std::string(options.background ? "--background" : "--overlay")
+			+ " needs Wayland and cannot be combined with --x11";
+	else if (options.wlOutput && !options.LayerMode())
+		error = "--wl-output needs --background or --overlay";
+	else if ((options.root || options.windowId) && options.wayland)
+		error = std::string(options.windowId ? "-window-id" : "-root")
+			+ " is X11's and cannot be combined with --wayland";
+	else if (options.config && options.wayland)
+		error = "--config cannot be combined with --wayland: the settings window needs X11";
 	else
 		return true;
 	return false;

@@ -55,6 +55,17 @@ struct Options
 	bool root = false; // the virtual root (XSCREENSAVER_WINDOW)
 	std::optional<uint32> windowId; // -window-id: an X window id, not 0
 	bool fullscreen = false;
+	// Wayland's layer shell: a wallpaper or a screen locker's background
+	// (--background), or above everything for idle daemons (--overlay), on
+	// the output named by --wl-output (the compositor's choice without it).
+	// Each rules out the X11 places above and --fullscreen.
+	bool background = false;
+	bool overlay = false;
+	std::optional<std::string> wlOutput;
+	// The display server: at most one of these; without them Wayland when
+	// WAYLAND_DISPLAY is set, else X11 (see WaylandChoice.h).
+	bool wayland = false;
+	bool x11 = false;
 	// Headless: exactly one of these, and none of the window choices above.
 	std::optional<std::string> outputDir; // --output: frame-NNNN.png files
 	bool headless = false; // --headless: frames are discarded
@@ -91,6 +102,8 @@ struct Options
 	// The size of a headless run or of the own window.
 	FrameSize FrameSizeOrDefault() const { return size.value_or(kDefaultFrameSize); }
 	bool Headless() const { return outputDir.has_value() || headless; }
+	// --background or --overlay.
+	bool LayerMode() const { return background || overlay; }
 };
 
 

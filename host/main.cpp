@@ -7,6 +7,8 @@
 #include "host/ModuleImage.h"
 #include "host/SettingsStore.h"
 #include "host/StopSignal.h"
+#include "host/WaylandChoice.h"
+#include "host/WaylandOutput.h"
 #include "host/X11Output.h"
 
 #include <Message.h>
@@ -22,6 +24,7 @@
 #include <new>
 #include <span>
 #include <string>
+#include <vector>
 
 
 namespace {
@@ -93,6 +96,43 @@ x11_placement(const host::Options& options, int stopFd)
 }
 
 
+bool
+environment_set(const char* name)
+{
+	const char* value = std::getenv(name);
+	return value != nullptr && *value != '\0';
+}
+
+
+// The display servers to try for this run, in turn (see WaylandChoice.h).
+std::vector<host::DisplayServer>
+display_servers(const host::Options& options)
+{
+	return host::display_servers(
+		options, environment_set("WAYLAND_DISPLAY"), environment_set("DISPLAY"));
+}
+
+
+host::WaylandPlacement
+wayland_placement(const host::Options& options, int stopFd)
+{
+	host::WaylandPlacement placement;
+	if (options.background)
+		placement.kind = host::WaylandPlacement::kBackground;
+	else if (options.overlay)
+		placement.kind = host::WaylandPlacement::kOverlay;
+	else if (options.fullscreen)
+		placement.kind = host::WaylandPlacement::kFullscreen;
+	const host::Geometry geometry = options.geometry.value_or(host::Geometry());
+	placement.size = geometry.size ? geometry.size : options.size;
+	placement.outputName = options.wlOutput.value_or("");
+	placement.stopFd = stopFd;
+	return placement;
+}
+
+
+// Wayland first where it is to be tried; X11 when Wayland is not, or when no
+// Wayland connection can be made and there is an X display to try.
 std::unique_ptr<host::FrameTarget>
 open_target(const host::Options& options, int stopFd, std::string& error)
 {
@@ -101,7 +141,27 @@ open_target(const host::Options& options, int stopFd, std::string& error)
 	}
 	if (options.pair)
 		print_line(stderr, "-pair: one window is shown, since the saver runs once per process");
-	return host::X11Output::Open(x11_placement(options, stopFd), error);
+	const std::vector<host::DisplayServer> servers = display_servers(options);
+	std::string unreachable;
+	if (servers.front() == host::DisplayServer::kWayland) {
+		if (host::WaylandDisplayPointer display = host::WaylandOutput::Connect("")) {
+			return host::WaylandOutput::Open(
+				std::move(display), wayland_placement(options, stopFd), error);
+		}
+		unreachable
+			= "cannot connect to the Wayland display " + host::WaylandOutput::DisplayName("");
+		if (servers.size() == 1) {
+			error = unreachable
+				+ (options.wayland || options.LayerMode() ? ""
+														  : ", and DISPLAY is not set for X11");
+			return nullptr;
+		}
+	}
+	std::unique_ptr<host::FrameTarget> target
+		= host::X11Output::Open(x11_placement(options, stopFd), error);
+	if (target == nullptr && !unreachable.empty())
+		error = unreachable + "; " + error;
+	return target;
 }
 
 
@@ -189,8 +249,15 @@ run_host(int argc, char** argv, int stopFd)
 	if (image == nullptr)
 		return fail(error);
 
-	if (options.config)
+	if (options.config) {
+		// The settings window is X11's alone; under Wayland it runs through
+		// XWayland where DISPLAY is set.
+		if (display_servers(options).back() != host::DisplayServer::kX11) {
+			return fail("--config needs X11 (the settings window does not run on Wayland), and "
+						"DISPLAY is not set");
+		}
 		return run_config(options, *image, settings, settingsPath, stopFd, error);
+	}
 
 	const std::unique_ptr<host::FrameTarget> target = open_target(options, stopFd, error);
 	if (target == nullptr)
