@@ -102,6 +102,8 @@ struct WaylandOutput::Output
 	std::string name;
 	int scale = 1;
 	int pendingScale = 1;
+	// The current mode, in the output's pixels.
+	FrameSize mode;
 };
 
 
@@ -160,7 +162,11 @@ struct WaylandListeners
 	static constexpr wl_output_listener kOutput = {
 		.geometry = [](void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
 						const char*, int32_t) {},
-		.mode = [](void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {},
+		.mode =
+			[](void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+				if ((flags & WL_OUTPUT_MODE_CURRENT) != 0)
+					static_cast<Output*>(data)->mode = {width, height};
+			},
 		.done =
 			[](void* data, wl_output*) {
 				auto& output = *static_cast<Output*>(data);
@@ -596,6 +602,17 @@ WaylandOutput::_LostText() const
 }
 
 
+const WaylandOutput::Output*
+WaylandOutput::_ChosenOutput() const
+{
+	for (const std::unique_ptr<Output>& output : fOutputs) {
+		if (output->name == fPlacement.outputName || fOutputs.size() == 1)
+			return output.get();
+	}
+	return nullptr;
+}
+
+
 int
 WaylandOutput::_IntegerScale() const
 {
@@ -606,13 +623,9 @@ WaylandOutput::_IntegerScale() const
 	}
 	if (scale != 0)
 		return scale;
-	// Before the surface is on any output: the one asked for, or the only
-	// one there is.
-	for (const std::unique_ptr<Output>& output : fOutputs) {
-		if (output->name == fPlacement.outputName || fOutputs.size() == 1)
-			return output->scale;
-	}
-	return 1;
+	// Before the surface is on any output: the one it is to go on.
+	const Output* output = _ChosenOutput();
+	return output != nullptr ? output->scale : 1;
 }
 
 
@@ -639,9 +652,17 @@ void
 WaylandOutput::_Configure(int width, int height)
 {
 	// 0: the client's choice (a window); the size it has, else its first.
+	// A full-screen window's first configure may come before the compositor
+	// has made it full screen: it starts at the output's size then, so that
+	// the first frame is not drawn at another size and drawn again.
 	if (width <= 0 || height <= 0) {
-		const FrameSize fallback
+		FrameSize fallback
 			= fConfigured ? fSurfaceSize : fPlacement.size.value_or(kDefaultWindowSize);
+		const Output* output = _ChosenOutput();
+		if (!fConfigured && fPlacement.kind == WaylandPlacement::kFullscreen && output != nullptr
+			&& output->mode.width > 0 && output->mode.height > 0) {
+			fallback = {output->mode.width / output->scale, output->mode.height / output->scale};
+		}
 		width = width > 0 ? width : fallback.width;
 		height = height > 0 ? height : fallback.height;
 	}

@@ -121,6 +121,8 @@ private:
 	bool _Dispatch(Clock::time_point deadline, int stopFd, bool& stopped);
 	std::string _LostText() const;
 	void _UpdateSize();
+	// The output named by the placement, else the only one; null if none.
+	const Output* _ChosenOutput() const;
 	int _IntegerScale() const;
 
 	// The listeners' entries.
