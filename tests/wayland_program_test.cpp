@@ -4,15 +4,21 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/host_process.h"
+#include "tests/support/test_files.h"
 #include "tests/support/wayland_socket.h"
 #include "tests/support/x11_private_server.h"
 
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 
 namespace {
+
+using namespace std::chrono_literals;
 
 const std::string kFakeSaver = ZZ_BINARY_DIR "/tests/modules/host_fake_saver";
 
@@ -119,6 +125,36 @@ TEST_F(WaylandProgram, StopSignalsEndTheRunBySignal)
 		EXPECT_EQ(result.signal, signal) << result.err;
 		EXPECT_NE(result.out.find("stop\ndestroyed\n"), std::string::npos) << result.out;
 	}
+}
+
+// A compositor that goes away ends the run with one line and status 1.
+TEST_F(WaylandProgram, LostCompositorEndsTheRunWithOneLine)
+{
+	const std::filesystem::path runtime = test::home_path("runtime");
+	std::filesystem::create_directories(runtime);
+	std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+	test::ProcessOptions westonEnvironment;
+	westonEnvironment.environment = {{"XDG_RUNTIME_DIR", runtime.string()}};
+	test::Process weston({"/usr/bin/weston", "--backend=headless-backend.so",
+							 "--socket=wayland-lost", "--width=64", "--height=48"},
+		westonEnvironment);
+	const std::string socket = (runtime / "wayland-lost").string();
+	for (const auto guard = std::chrono::steady_clock::now() + 20s;
+		 !std::filesystem::exists(socket) && std::chrono::steady_clock::now() < guard;)
+		std::this_thread::sleep_for(20ms);
+	ASSERT_TRUE(std::filesystem::exists(socket)) << weston.Wait().err;
+
+	test::Process host({test::host_binary(), "--module", kFakeSaver}, Environment(socket, ""));
+	ASSERT_TRUE(host.WaitForOutput("draw 1 ")) << host.Wait().err;
+	kill(weston.Pid(), SIGKILL);
+	weston.Wait();
+	const test::ProcessResult result = host.Wait();
+	EXPECT_EQ(result.exitStatus, 1);
+	ASSERT_EQ(result.ErrorLines().size(), 1u) << result.err;
+	EXPECT_TRUE(result.ErrorLines()[0].starts_with(
+		"zidozizivaz: lost the connection to the Wayland display " + socket))
+		<< result.err;
+	EXPECT_NE(result.out.find("stop\ndestroyed\n"), std::string::npos) << result.out;
 }
 
 } // namespace
