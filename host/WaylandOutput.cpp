@@ -487,8 +487,7 @@ WaylandOutput::_Setup(std::string& error)
 		wp_fractional_scale_v1_add_listener(
 			fObjects->fractionalScale.get(), &WaylandListeners::kFractionalScale, this);
 	}
-	if (!_MakeRole(output, error))
-		return false;
+	_MakeRole(output);
 	// Commits with no buffer until the first size is known.
 	wl_surface_commit(fObjects->surface.get());
 	while (!fConfigured && !fQuit) {
@@ -513,8 +512,8 @@ WaylandOutput::_Setup(std::string& error)
 }
 
 
-bool
-WaylandOutput::_MakeRole(wl_output* output, std::string& error)
+void
+WaylandOutput::_MakeRole(wl_output* output)
 {
 	wl_surface* surface = fObjects->surface.get();
 	if (fPlacement.kind == WaylandPlacement::kWindow
@@ -529,7 +528,7 @@ WaylandOutput::_MakeRole(wl_output* output, std::string& error)
 		xdg_toplevel_set_app_id(toplevel, kWaylandAppId);
 		if (fPlacement.kind == WaylandPlacement::kFullscreen)
 			xdg_toplevel_set_fullscreen(toplevel, output);
-		return true;
+		return;
 	}
 	const bool overlay = fPlacement.kind == WaylandPlacement::kOverlay;
 	fObjects->layerSurface.reset(
@@ -548,8 +547,6 @@ WaylandOutput::_MakeRole(wl_output* output, std::string& error)
 	zwlr_layer_surface_v1_set_keyboard_interactivity(layerSurface,
 		overlay ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
 				: ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
-	(void)error;
-	return true;
 }
 
 

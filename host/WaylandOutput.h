@@ -115,7 +115,9 @@ private:
 	WaylandOutput(WaylandDisplayPointer display, const WaylandPlacement& placement);
 
 	bool _Setup(std::string& error);
-	bool _MakeRole(wl_output* output, std::string& error);
+	// The window or the layer surface, on `output` (null: the compositor's
+	// choice).
+	void _MakeRole(wl_output* output);
 	// Handles what the compositor sent until `deadline` or an ending;
 	// false when the connection failed.
 	bool _Dispatch(Clock::time_point deadline, int stopFd, bool& stopped);
