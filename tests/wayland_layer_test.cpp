@@ -97,7 +97,10 @@ type_until_it_ends(test::Process& host, const std::vector<std::string>& keys,
 		std::vector<std::string> arguments = {"/usr/bin/wtype"};
 		arguments.insert(arguments.end(), keys.begin(), keys.end());
 		test::run_process(arguments, environment);
-		if (waitpid(host.Pid(), nullptr, WNOHANG | WNOWAIT) != 0)
+		// Ended? (Left to Wait to collect.)
+		siginfo_t info = {};
+		if (waitid(P_PID, id_t(host.Pid()), &info, WEXITED | WNOHANG | WNOWAIT) != 0
+			|| info.si_pid != 0)
 			break;
 		std::this_thread::sleep_for(100ms);
 	}
