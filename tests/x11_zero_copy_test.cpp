@@ -8,6 +8,7 @@
 #include "host/X11Output.h"
 #include "tests/support/StopTimer.h"
 #include "tests/support/x11_display_fixture.h"
+#include "tests/support/x11_output_support.h"
 #include "tests/support/x11_private_server.h"
 
 #include <Bitmap.h>
@@ -85,14 +86,7 @@ class X11ZeroCopy : public X11DisplayFixture
 protected:
 	std::unique_ptr<host::X11Output> OpenWindowId(Window window, bool sharedMemory = true)
 	{
-		X11Placement placement;
-		placement.kind = X11Placement::kWindowId;
-		placement.windowId = window;
-		placement.display.sharedMemory = sharedMemory;
-		std::string error;
-		auto target = host::X11Output::Open(placement, error);
-		EXPECT_NE(target, nullptr) << error;
-		return target;
+		return test::open_window_id(window, sharedMemory);
 	}
 
 	// Presents the bitmap and waits until the server has drawn it, then
