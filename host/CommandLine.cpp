@@ -512,7 +512,8 @@ usage_text()
 		   "are the only ones: the settings file is read only when --settings names it.\n"
 		   "A window the program did not create ignores -geometry, -visual and -install.\n"
 		   "\nExit status: 0 when the run ends as asked, 1 for a failure at run time,\n"
-		   "2 for a bad option or value.\n";
+		   "2 for a bad option or value; SIGTERM, SIGINT or SIGHUP stop the saver and then\n"
+		   "end the program by that signal.\n";
 	return text;
 }
 
