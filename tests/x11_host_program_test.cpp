@@ -282,10 +282,8 @@ TEST_F(X11HostProgram, RefusesAWindowOfAnotherVisualClass)
 	ASSERT_NE(server.Name(), "") << "Xvfb did not start";
 	X11TestDisplay display(server.Name());
 	ASSERT_TRUE(display.IsOpen());
-	XVisualInfo visual;
-	ASSERT_TRUE(
-		XMatchVisualInfo(display.Get(), DefaultScreen(display.Get()), 8, StaticColor, &visual));
-	const Window window = display.CreateWindow(16, 9, 0, &visual);
+	const Window window = display.CreateWindowOfVisual(16, 9, 8, StaticColor);
+	ASSERT_NE(window, None);
 	const test::ProcessResult result
 		= test::run_process(Host({"-window-id", x11_window_id(window)}));
 	EXPECT_EQ(result.exitStatus, 1);

@@ -416,10 +416,9 @@ TEST_F(X11Output, ANewSizeEndsTheWaitAtOnce)
 
 TEST_F(X11Output, DrawsOpaquePixelsIntoAWindowWithAlpha)
 {
-	XVisualInfo visual;
-	if (!XMatchVisualInfo(fDisplay.Get(), DefaultScreen(fDisplay.Get()), 32, TrueColor, &visual))
+	const Window window = fDisplay.CreateWindowOfVisual(16, 9, 32, TrueColor);
+	if (window == None)
 		GTEST_SKIP() << "no 32-bit TrueColor visual";
-	const Window window = fDisplay.CreateWindow(16, 9, 0, &visual);
 	auto target = OpenWindowId(window);
 	ASSERT_NE(target, nullptr);
 	Show(*target, *pattern_bitmap(16, 9));
@@ -435,10 +434,8 @@ TEST_F(X11Output, RefusesAWindowOfAnotherVisualClass)
 	ASSERT_NE(server.Name(), "") << "Xvfb did not start";
 	X11TestDisplay display(server.Name());
 	ASSERT_TRUE(display.IsOpen());
-	XVisualInfo visual;
-	ASSERT_TRUE(
-		XMatchVisualInfo(display.Get(), DefaultScreen(display.Get()), 8, StaticColor, &visual));
-	const Window window = display.CreateWindow(16, 9, 0, &visual);
+	const Window window = display.CreateWindowOfVisual(16, 9, 8, StaticColor);
+	ASSERT_NE(window, None);
 	X11Placement placement;
 	placement.kind = X11Placement::kWindowId;
 	placement.windowId = window;

@@ -80,6 +80,16 @@ X11TestDisplay::~X11TestDisplay()
 
 
 Window
+X11TestDisplay::CreateWindowOfVisual(int width, int height, int depth, int visualClass)
+{
+	XVisualInfo visual;
+	if (!XMatchVisualInfo(fDisplay, DefaultScreen(fDisplay), depth, visualClass, &visual))
+		return None;
+	return CreateWindow(width, height, 0, &visual);
+}
+
+
+Window
 X11TestDisplay::CreateWindow(
 	int width, int height, unsigned long background, const XVisualInfo* visual)
 {

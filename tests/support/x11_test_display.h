@@ -39,6 +39,9 @@ public:
 	// given (and then a colormap of its own). Returns once it is mapped.
 	Window CreateWindow(
 		int width, int height, unsigned long background = 0, const XVisualInfo* visual = nullptr);
+	// The same with a visual of this depth and class; None when the screen
+	// has none.
+	Window CreateWindowOfVisual(int width, int height, int depth, int visualClass);
 	void Destroy(Window window);
 
 	// Resizes (moves) the window and returns once the server has done it.
