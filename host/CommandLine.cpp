@@ -460,28 +460,6 @@ reads_settings_file(const Options& options, bool xscreensaverWindowSet)
 
 
 std::string
-escape_control_bytes(std::string_view text)
-{
-	std::string escaped;
-	escaped.reserve(text.size());
-	for (const char c : text) {
-		const auto byte = static_cast<unsigned char>(c);
-		if (byte >= 0x20 && byte != 0x7f) {
-			escaped += c;
-			continue;
-		}
-		if (c == '\n') {
-			escaped += "\\n";
-			continue;
-		}
-		static constexpr char kHex[] = "0123456789abcdef";
-		escaped += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xf]};
-	}
-	return escaped;
-}
-
-
-std::string
 usage_text()
 {
 	std::string text

@@ -122,11 +122,6 @@ bool parse_command_line(
 // panel, --fullscreen and the headless runs always read the file.
 bool reads_settings_file(const Options& options, bool xscreensaverWindowSet);
 
-// The text with each control byte (below 0x20, and 0x7f) written as \xNN,
-// a newline as \n, so that a message with an option's value, a path or an
-// environment variable in it stays one line.
-std::string escape_control_bytes(std::string_view text);
-
 // The text for --help, ending in a newline.
 std::string usage_text();
 

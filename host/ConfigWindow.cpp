@@ -1,7 +1,7 @@
 #include "host/ConfigWindow.h"
 
-#include "host/CommandLine.h"
 #include "host/ConfigPanel.h"
+#include "host/MessageLine.h"
 #include "host/SettingsStore.h"
 #include "host/X11Dpi.h"
 #include "host/X11Window.h"
@@ -240,7 +240,7 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 	std::string kept;
 	const bool saved = store.Save(message, error, &kept);
 	if (!kept.empty())
-		std::fprintf(stderr, "zidozizivaz: %s\n", escape_control_bytes(kept).c_str());
+		print_line(stderr, kept);
 	return saved;
 }
 

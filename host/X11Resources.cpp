@@ -1,7 +1,7 @@
 #include "host/X11Resources.h"
 
-#include "host/CommandLine.h"
 #include "host/FrameTarget.h"
+#include "host/MessageLine.h"
 
 #include <bit>
 #include <cstdio>
@@ -64,8 +64,7 @@ watch_io_error(Display* display)
 		return 0;
 	}
 	// The name comes from -display or DISPLAY: its control bytes escaped.
-	std::fprintf(stderr, "zidozizivaz: lost the connection to display %s\n",
-		escape_control_bytes(DisplayString(display)).c_str());
+	print_line(stderr, std::string("lost the connection to display ") + DisplayString(display));
 	std::fflush(stderr);
 	// Xlib cannot go on after this handler returns, and no saver hook may
 	// run without its display: end here.

@@ -1,6 +1,6 @@
 #include "host/X11VisualChoice.h"
 
-#include "host/CommandLine.h"
+#include "host/MessageLine.h"
 #include "host/X11PixelFormat.h"
 
 #include <algorithm>

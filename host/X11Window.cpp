@@ -1,6 +1,7 @@
 #include "host/X11Window.h"
 
 #include "host/CommandLine.h"
+#include "host/MessageLine.h"
 #include "host/X11Dpi.h"
 #include "host/X11VisualChoice.h"
 
@@ -176,7 +177,7 @@ X11Window::_CreateOwn(const X11WindowOptions& options, std::string& error)
 	if (!choose_own_visual(x, screen, options.visual, chosen, warning, error))
 		return false;
 	if (!warning.empty())
-		std::fprintf(stderr, "zidozizivaz: %s\n", escape_control_bytes(warning).c_str());
+		print_line(stderr, warning);
 	Visual* visual = chosen.visual;
 	const int depth = chosen.depth;
 	const bool sharedGreys = chosen.c_class == PseudoColor || chosen.c_class == GrayScale;

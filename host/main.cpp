@@ -4,6 +4,7 @@
 #include "host/ConfigWindow.h"
 #include "host/FrameRunner.h"
 #include "host/HeadlessTarget.h"
+#include "host/MessageLine.h"
 #include "host/ModuleImage.h"
 #include "host/SettingsStore.h"
 #include "host/StopSignal.h"
@@ -33,19 +34,10 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 
-// One line on a stream, its control bytes escaped: the text may hold an
-// option's value, a path or an environment variable.
-void
-print_line(std::FILE* stream, const std::string& text)
-{
-	std::fprintf(stream, "zidozizivaz: %s\n", host::escape_control_bytes(text).c_str());
-}
-
-
 int
 fail(const std::string& error)
 {
-	print_line(stderr, error);
+	host::print_line(stderr, error);
 	return kExitFailure;
 }
 
@@ -140,7 +132,8 @@ open_target(const host::Options& options, int stopFd, std::string& error)
 		return host::HeadlessTarget::Open(options.FrameSizeOrDefault(), options.outputDir, error);
 	}
 	if (options.pair)
-		print_line(stderr, "-pair: one window is shown, since the saver runs once per process");
+		host::print_line(
+			stderr, "-pair: one window is shown, since the saver runs once per process");
 	const std::vector<host::DisplayServer> servers = display_servers(options);
 	std::string unreachable;
 	if (servers.front() == host::DisplayServer::kWayland) {
@@ -178,12 +171,12 @@ run_settings(const host::Options& options, std::string& settingsPath, std::strin
 		if (settingsPath.empty()) {
 			// The settings window says it itself, as its failure.
 			if (!options.config)
-				print_line(stderr, error);
+				host::print_line(stderr, error);
 		} else {
 			std::string warning;
 			settings = host::SettingsStore(settingsPath).Load(warning);
 			if (!warning.empty())
-				print_line(stderr, warning);
+				host::print_line(stderr, warning);
 		}
 	}
 	if (options.detail) {
@@ -227,7 +220,7 @@ run_host(int argc, char** argv, int stopFd)
 	std::string error;
 	if (!host::parse_command_line(
 			std::span<const char* const>(argv + 1, size_t(argc - 1)), options, error)) {
-		print_line(stderr, error);
+		host::print_line(stderr, error);
 		return kExitUsage;
 	}
 	if (options.help || options.version) {
@@ -283,8 +276,8 @@ run_host(int argc, char** argv, int stopFd)
 		// open_target made a HeadlessTarget for --output.
 		const auto& output = static_cast<const host::HeadlessTarget&>(*target);
 		if (const std::string left = output.LeftOverText(); !left.empty())
-			print_line(stderr, left);
-		print_line(stdout, output.WrittenText());
+			host::print_line(stderr, left);
+		host::print_line(stdout, output.WrittenText());
 	}
 	return 0;
 }

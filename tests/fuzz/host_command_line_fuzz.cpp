@@ -4,6 +4,7 @@
 // prints it, or reads options that keep the ranges and rules of
 // CommandLine.h.
 #include "host/CommandLine.h"
+#include "host/MessageLine.h"
 
 #include <algorithm>
 #include <cstddef>

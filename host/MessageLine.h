@@ -1,0 +1,23 @@
+// The host's one-line messages: every string from outside (an option's
+// value, a path, an environment variable, a display's name) shown with its
+// control bytes escaped, so that a message is always one line.
+#ifndef HOST_MESSAGE_LINE_H
+#define HOST_MESSAGE_LINE_H
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+
+namespace host {
+
+// The text with each control byte (below 0x20, and 0x7f) written as \xNN,
+// a newline as \n.
+std::string escape_control_bytes(std::string_view text);
+
+// "zidozizivaz: TEXT" and a newline on the stream, the text escaped.
+void print_line(std::FILE* stream, std::string_view text);
+
+} // namespace host
+
+#endif
