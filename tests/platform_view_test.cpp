@@ -7,6 +7,7 @@
 #include <Slider.h>
 #include <View.h>
 
+#include <BitmapPresenter.h>
 #include <BitmapPrivate.h>
 #include <ViewPrivate.h>
 
@@ -17,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 
@@ -481,6 +483,62 @@ TEST(PlatformView, APictureCutByTheClipKeepsItsPixelsInPlace)
 			EXPECT_EQ(bits[row * 16 + column], expected) << column << ", " << row;
 		}
 	}
+}
+
+
+TEST(PlatformView, APartOfAPictureLandsWithItsCornerAtTheRectanglesAndNoMore)
+{
+	BBitmap picture(BRect(0, 0, 3, 2), B_RGB32, true);
+	uint32* words = static_cast<uint32*>(picture.Bits());
+	for (uint32 i = 0; i < 12; i++)
+		words[i] = 0x100 + i;
+	Nested tree;
+	// Columns 1 to 3 and rows 1 to 2 (the part ends with the picture), at
+	// (2, 2) of the child: columns 6 to 8, rows 5 to 6 of the bitmap; the
+	// destination's size plays no part.
+	tree.child->DrawBitmap(&picture, BRect(1, 1, 3, 9), BRect(2, 2, 2, 2));
+	// Parts without a pixel of the picture draw nothing.
+	for (const BRect part :
+		{BRect(kNaN, 0, 3, 2), BRect(4, 0, 9, 2), BRect(2, 1, 1, 2), BRect(0, -5, 3, -1)})
+		tree.child->DrawBitmap(&picture, part, BRect(0, 0, 3, 2));
+	const uint32* bits = static_cast<const uint32*>(tree.bitmap->Bits());
+	for (int32 row = 0; row < 12; row++) {
+		for (int32 column = 0; column < 16; column++) {
+			const bool inside = column >= 6 && column <= 8 && row >= 5 && row <= 6;
+			EXPECT_EQ(bits[row * 16 + column], inside ? words[(row - 4) * 4 + column - 5] : 0u)
+				<< column << ", " << row;
+		}
+	}
+
+	// On screen the part is handed over as it is, with the place of the
+	// whole picture; a presenter that keeps nothing gets the whole picture.
+	struct Presenter : BitmapPresenter
+	{
+		void Present(const BBitmap&, BPoint at) override { wholeAt.push_back(at); }
+		std::vector<BPoint> wholeAt;
+	};
+	struct PartPresenter : Presenter
+	{
+		void PresentPart(const BBitmap&, BPoint at, BRect part) override
+		{
+			parts.push_back({at, part});
+		}
+		std::vector<std::pair<BPoint, BRect>> parts;
+	};
+	BView shown(BRect(0, 0, 99, 99), "shown", B_FOLLOW_LEFT_TOP, B_WILL_DRAW);
+	PartPresenter partial;
+	ViewPrivate::SetPresenter(shown, &partial);
+	shown.DrawBitmap(&picture, BRect(1.5f, 1, 3, 9), BRect(10.5f, 20, 0, 0));
+	shown.DrawBitmap(&picture, BRect(4, 0, 9, 2), BRect(0, 0, 9, 2));
+	ASSERT_EQ(partial.parts.size(), 1u);
+	EXPECT_EQ(partial.parts[0].first, BPoint(9.5f, 19));
+	EXPECT_EQ(partial.parts[0].second, BRect(1, 1, 3, 2));
+	Presenter whole;
+	ViewPrivate::SetPresenter(shown, &whole);
+	shown.DrawBitmap(&picture, BRect(1, 1, 3, 2), BRect(10, 20, 12, 21));
+	ASSERT_EQ(whole.wholeAt.size(), 1u);
+	EXPECT_EQ(whole.wholeAt[0], BPoint(9, 19));
+	ViewPrivate::SetPresenter(shown, nullptr);
 }
 
 

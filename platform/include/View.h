@@ -140,6 +140,11 @@ public:
 	// host shows on screen, on the screen.
 	void DrawBitmap(const BBitmap* bitmap);
 	void DrawBitmap(const BBitmap* bitmap, BPoint where);
+	// Draws the pixels of the bitmap that `bitmapRect` covers (in the
+	// bitmap's own coordinates) with their top-left corner at `viewRect`'s:
+	// the rest of the view keeps what it shows. Scaling to another size is
+	// not offered here: only the corner of `viewRect` is read.
+	void DrawBitmap(const BBitmap* bitmap, BRect bitmapRect, BRect viewRect);
 
 	// Drawing may be carried out after the call returns: Flush sends what is
 	// pending, Sync also waits until it is done, so that a bitmap the view
@@ -180,6 +185,10 @@ private:
 	// Works out the target, origin and clip of this view and its descendants
 	// again: after the tree was attached, detached, moved or resized.
 	void _UpdateClip();
+	// Draws the bitmap's pixel columns and rows in the ranges given (within
+	// the bitmap) with the bitmap's top-left corner at `where`.
+	void _DrawBitmapPixels(const BBitmap& bitmap, BPoint where, int32 fromPixelColumn,
+		int32 toPixelColumn, int32 fromPixelRow, int32 toPixelRow);
 
 	std::string fName;
 	bool fHasName = false;

@@ -323,7 +323,44 @@ BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 		fPresenter->Present(*bitmap, where);
 		return;
 	}
-	if (fClip.IsEmpty() || bitmap->Bits() == nullptr)
+	_DrawBitmapPixels(*bitmap, where, 0, BitmapPrivate::PixelWidth(*bitmap) - 1, 0,
+		BitmapPrivate::PixelHeight(*bitmap) - 1);
+}
+
+
+void
+BView::DrawBitmap(const BBitmap* bitmap, BRect bitmapRect, BRect viewRect)
+{
+	if (bitmap == nullptr)
+		return;
+	// The whole pixels of the bitmap that the rectangle's edges reach, as a
+	// rectangle of whole coordinates covers them (none for NaN).
+	if (!(bitmapRect.left <= bitmapRect.right && bitmapRect.top <= bitmapRect.bottom))
+		return;
+	const double columns = BitmapPrivate::PixelWidth(*bitmap);
+	const double rows = BitmapPrivate::PixelHeight(*bitmap);
+	const double left = std::max(0.0, std::floor(double(bitmapRect.left)));
+	const double right = std::min(columns - 1, std::floor(double(bitmapRect.right)));
+	const double top = std::max(0.0, std::floor(double(bitmapRect.top)));
+	const double bottom = std::min(rows - 1, std::floor(double(bitmapRect.bottom)));
+	if (!(left <= right && top <= bottom))
+		return;
+	// Where the whole bitmap would go for the part to land on the corner.
+	const BPoint where(float(double(viewRect.left) - left), float(double(viewRect.top) - top));
+	if (fPresenter != nullptr) {
+		fPresenter->PresentPart(
+			*bitmap, where, BRect(float(left), float(top), float(right), float(bottom)));
+		return;
+	}
+	_DrawBitmapPixels(*bitmap, where, int32(left), int32(right), int32(top), int32(bottom));
+}
+
+
+void
+BView::_DrawBitmapPixels(const BBitmap& bitmap, BPoint where, int32 fromPixelColumn,
+	int32 toPixelColumn, int32 fromPixelRow, int32 toPixelRow)
+{
+	if (fClip.IsEmpty() || bitmap.Bits() == nullptr)
 		return;
 	const double leftEdge = std::floor(double(fOrigin.x) + where.x);
 	const double topEdge = std::floor(double(fOrigin.y) + where.y);
@@ -333,18 +370,17 @@ BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 	const int64 scale = fScale;
 	const int64 left = int64(leftEdge) * scale;
 	const int64 top = int64(topEdge) * scale;
-	const int32 columns = BitmapPrivate::PixelWidth(*bitmap);
-	const int32 rows = BitmapPrivate::PixelHeight(*bitmap);
-	// The target pixels that the picture covers, within the clip.
-	const int64 fromColumn = std::max<int64>(left, fClip.left);
-	const int64 toColumn = std::min<int64>(left + columns * scale - 1, fClip.right);
-	const int64 fromRow = std::max<int64>(top, fClip.top);
-	const int64 toRow = std::min<int64>(top + rows * scale - 1, fClip.bottom);
+	const int32 columns = BitmapPrivate::PixelWidth(bitmap);
+	// The target pixels that the picture's pixels cover, within the clip.
+	const int64 fromColumn = std::max<int64>(left + fromPixelColumn * scale, fClip.left);
+	const int64 toColumn = std::min<int64>(left + (toPixelColumn + 1) * scale - 1, fClip.right);
+	const int64 fromRow = std::max<int64>(top + fromPixelRow * scale, fClip.top);
+	const int64 toRow = std::min<int64>(top + (toPixelRow + 1) * scale - 1, fClip.bottom);
 	const size_t targetColumns = size_t(BitmapPrivate::PixelWidth(*fTarget));
 	// Word by word from the top left, as a picture drawn into its own bitmap
 	// always was; at a scale, each word as a square.
 	for (int64 y = fromRow; y <= toRow; y++) {
-		const uint32* source = static_cast<const uint32*>(bitmap->Bits())
+		const uint32* source = static_cast<const uint32*>(bitmap.Bits())
 			+ size_t((y - top) / scale) * size_t(columns);
 		uint32* line = static_cast<uint32*>(fTarget->Bits()) + size_t(y) * targetColumns;
 		if (scale == 1) {
