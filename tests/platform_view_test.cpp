@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <Bitmap.h>
+#include <Region.h>
 #include <Slider.h>
 #include <View.h>
 
@@ -340,6 +341,37 @@ TEST(PlatformView, EveryDrawingCallFollowsTheTreeWhenItChanges)
 	};
 	const Case cases[] = {
 		{"as built", [](Nested& t) { return t.child; }, {4, 3, 8, 6}},
+		// A clipping region, in the view's coordinates, within its clip.
+		{"a region over the child's right part",
+			[](Nested& t) {
+				BRegion region(BRect(2, 1, 3, 9));
+				t.child->ConstrainClippingRegion(&region);
+				return t.child;
+			},
+			{6, 4, 7, 6}},
+		{"a region that moves with the child",
+			[](Nested& t) {
+				BRegion region(BRect(2, 1, 3, 9));
+				t.child->ConstrainClippingRegion(&region);
+				t.child->MoveTo(5, 4);
+				return t.child;
+			},
+			{10, 7, 10, 9}},
+		{"an empty region",
+			[](Nested& t) {
+				BRegion region;
+				t.child->ConstrainClippingRegion(&region);
+				return t.child;
+			},
+			kNone},
+		{"a region lifted",
+			[](Nested& t) {
+				BRegion region(BRect(2, 1, 3, 9));
+				t.child->ConstrainClippingRegion(&region);
+				t.child->ConstrainClippingRegion(nullptr);
+				return t.child;
+			},
+			{4, 3, 8, 6}},
 		// Moved and resized, the view itself and each of its ancestors.
 		{"the child moved, over the parent's corner",
 			[](Nested& t) {

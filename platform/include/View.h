@@ -15,6 +15,7 @@
 
 class BBitmap;
 class BMessage;
+class BRegion;
 class BitmapPresenter;
 
 namespace BPrivate {
@@ -146,6 +147,11 @@ public:
 	// not offered here: only the corner of `viewRect` is read.
 	void DrawBitmap(const BBitmap* bitmap, BRect bitmapRect, BRect viewRect);
 
+	// Limits the view's own drawing to the region (in its coordinates), as
+	// well as to its frame and its ancestors'; null lifts the limit. The
+	// region is copied.
+	void ConstrainClippingRegion(BRegion* region);
+
 	// Drawing may be carried out after the call returns: Flush sends what is
 	// pending, Sync also waits until it is done, so that a bitmap the view
 	// draws into holds every pixel drawn so far. (Here drawing is done at
@@ -209,6 +215,9 @@ private:
 	BPoint fOrigin;
 	BRect fClipArea;
 	PixelRect fClip;
+	// The region drawing is constrained to, in the view's coordinates.
+	bool fConstrained = false;
+	BRect fConstraint;
 	rgb_color fHighColor = {0, 0, 0, 255};
 	rgb_color fLowColor = {255, 255, 255, 255};
 	rgb_color fViewColor = {255, 255, 255, 0};

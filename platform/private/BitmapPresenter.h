@@ -18,10 +18,10 @@ public:
 	virtual ~BitmapPresenter() = default;
 	// The bitmap is only borrowed for the call.
 	virtual void Present(const BBitmap& bitmap, BPoint where) = 0;
-	// Only the pixels of `part` (whole pixels of the bitmap, in its own
-	// coordinates, within it) are to be drawn: the rest of the picture shown
-	// stays. A presenter that cannot keep what it shows draws more of the
-	// bitmap; by default all of it.
+	// Only the pixels of `part` (the columns and rows of whole pixels of the
+	// bitmap, counted from its top-left one, within it) are to be drawn: the
+	// rest of the picture shown stays. A presenter that cannot keep what it
+	// shows draws more of the bitmap; by default all of it.
 	virtual void PresentPart(const BBitmap& bitmap, BPoint where, BRect part)
 	{
 		(void)part;

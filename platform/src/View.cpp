@@ -1,4 +1,5 @@
 #include <Bitmap.h>
+#include <Region.h>
 #include <View.h>
 
 #include <BitmapPresenter.h>
@@ -233,6 +234,8 @@ BView::_UpdateClip()
 		fClipArea = Bounds().OffsetByCopy(fOrigin.x, fOrigin.y);
 		for (const BView* view = fParent; view != nullptr; view = view->fParent)
 			fClipArea = fClipArea & view->Bounds().OffsetByCopy(view->fOrigin.x, view->fOrigin.y);
+		if (fConstrained)
+			fClipArea = fClipArea & fConstraint.OffsetByCopy(fOrigin.x, fOrigin.y);
 
 		// The units' pixels inside the area, then the bitmap's pixels that
 		// they cover.
@@ -254,6 +257,15 @@ BView::_UpdateClip()
 	}
 	for (BView* child : fChildren)
 		child->_UpdateClip();
+}
+
+
+void
+BView::ConstrainClippingRegion(BRegion* region)
+{
+	fConstrained = region != nullptr;
+	fConstraint = region != nullptr ? region->Frame() : BRect();
+	_UpdateClip();
 }
 
 
@@ -339,10 +351,12 @@ BView::DrawBitmap(const BBitmap* bitmap, BRect bitmapRect, BRect viewRect)
 		return;
 	const double columns = BitmapPrivate::PixelWidth(*bitmap);
 	const double rows = BitmapPrivate::PixelHeight(*bitmap);
-	const double left = std::max(0.0, std::floor(double(bitmapRect.left)));
-	const double right = std::min(columns - 1, std::floor(double(bitmapRect.right)));
-	const double top = std::max(0.0, std::floor(double(bitmapRect.top)));
-	const double bottom = std::min(rows - 1, std::floor(double(bitmapRect.bottom)));
+	// The bounds' left-top corner is column 0, row 0.
+	const BRect bounds = bitmap->Bounds();
+	const double left = std::max(0.0, std::floor(double(bitmapRect.left) - bounds.left));
+	const double right = std::min(columns - 1, std::floor(double(bitmapRect.right) - bounds.left));
+	const double top = std::max(0.0, std::floor(double(bitmapRect.top) - bounds.top));
+	const double bottom = std::min(rows - 1, std::floor(double(bitmapRect.bottom) - bounds.top));
 	if (!(left <= right && top <= bottom))
 		return;
 	// Where the whole bitmap would go for the part to land on the corner.
