@@ -5,6 +5,7 @@
 
 #include <InterfaceDefs.h>
 #include <Point.h>
+#include <Region.h>
 #include <View.h>
 
 #include <algorithm>
@@ -63,7 +64,7 @@ pixel_of(rgb_color color)
 class PixelArea
 {
 public:
-	explicit PixelArea(RVBuffer& buffer) :
+	explicit PixelArea(const RVBuffer& buffer) :
 		fBits(static_cast<uint32*>(buffer.Bits())),
 		fWordsPerRow(buffer.BytesPerRow() / 4),
 		fColumns(0),
@@ -174,7 +175,10 @@ RVBuffer::RVBuffer(BRect bounds, float scale) :
 	height(truncated_extent(bounds.top, bounds.bottom) + 1),
 	drawingView(nullptr),
 	fReachedAll(true),
-	fClearedBits(nullptr)
+	fClearedBits(nullptr),
+	fClearedAll(true),
+	fClearPending(false),
+	fPending(false)
 {
 	_ForgetReached();
 }
@@ -188,7 +192,10 @@ RVBuffer::RVBuffer(BRect bounds) :
 	height(truncated_extent(bounds.top, bounds.bottom)),
 	drawingView(nullptr),
 	fReachedAll(true),
-	fClearedBits(nullptr)
+	fClearedBits(nullptr),
+	fClearedAll(true),
+	fClearPending(false),
+	fPending(false)
 {
 	_ForgetReached();
 }
@@ -215,9 +222,15 @@ RVBuffer::SetScale(float s)
 void
 RVBuffer::Clear()
 {
+	// Whatever was pending would be cleared away.
+	fPending = false;
+	fClearPending = false;
+	fPendingTriangles.clear();
 	// Afterwards only what is drawn next differs from 0.
 	fClearedBits = Bits();
 	fReachedAll = false;
+	fClearedAll = true;
+	fCleared = PixelRect();
 	_ForgetReached();
 	if (Bits() == nullptr || width <= 0 || height <= 0)
 		return;
@@ -234,33 +247,103 @@ RVBuffer::Clear()
 void
 RVBuffer::ClearDrawn()
 {
-	// Clear's words are a rectangle of whole rows only where the rows are
-	// width words apart.
-	if (fReachedAll || Bits() != fClearedBits || int64(BytesPerRow()) != 4 * int64(width)) {
+	_DrawPending();
+	PixelRect drawn;
+	if (!_DrawnRect(drawn)) {
 		Clear();
 		return;
 	}
-	PixelArea area(*this);
-	if (fReachedLeft <= fReachedRight && area.Columns() > 0) {
-		// A covered pixel's centre lies within the corners once they are
-		// snapped to 1/256 of a pixel, so one column more on either side
-		// holds every pixel the filler wrote (clamped before the conversion,
-		// so that it is defined). The face spans nearly every row anyway.
-		const int64 left
-			= int64(std::clamp(std::floor(fReachedLeft), 1.0f, float(area.Columns()))) - 1;
-		const int64 right
-			= int64(std::clamp(std::floor(fReachedRight), -1.0f, float(area.Columns() - 2))) + 1;
-		uint32* const bits = static_cast<uint32*>(Bits());
-		for (int64 row = 0; row < area.Rows() && left <= right; row++)
-			std::memset(bits + row * width + left, 0, size_t(right - left + 1) * sizeof(uint32));
-	}
+	_ClearRows(drawn, drawn.top, drawn.bottom);
+	fCleared = drawn;
+	fClearedAll = false;
 	_ForgetReached();
+}
+
+
+void
+RVBuffer::StartFrame()
+{
+	_DrawPending();
+	PixelRect drawn;
+	if (!_DrawnRect(drawn))
+		Clear();
+	else {
+		fCleared = drawn;
+		fClearedAll = false;
+		fClearPending = true;
+		_ForgetReached();
+	}
+	fPending = true;
+}
+
+
+BRect
+RVBuffer::ChangedRect() const
+{
+	PixelRect drawn;
+	if (fClearedAll || !_DrawnRect(drawn))
+		return BRect(Bounds().LeftTop(), Bounds().RightBottom());
+	PixelRect changed = drawn;
+	if (fCleared.left <= fCleared.right && fCleared.top <= fCleared.bottom) {
+		if (changed.left > changed.right || changed.top > changed.bottom)
+			changed = fCleared;
+		else {
+			changed.left = std::min(changed.left, fCleared.left);
+			changed.top = std::min(changed.top, fCleared.top);
+			changed.right = std::max(changed.right, fCleared.right);
+			changed.bottom = std::max(changed.bottom, fCleared.bottom);
+		}
+	}
+	if (changed.left > changed.right || changed.top > changed.bottom)
+		return BRect();
+	const BPoint origin = Bounds().LeftTop();
+	return BRect(origin.x + float(changed.left), origin.y + float(changed.top),
+		origin.x + float(changed.right), origin.y + float(changed.bottom));
+}
+
+
+bool
+RVBuffer::_DrawnRect(PixelRect& drawn) const
+{
+	// The words Clear zeroes are a rectangle of whole rows only where the
+	// rows are width words apart.
+	if (fReachedAll || Bits() != fClearedBits || int64(BytesPerRow()) != 4 * int64(width))
+		return false;
+	drawn = PixelRect();
+	const PixelArea area(*this);
+	if (!(fReachedLeft <= fReachedRight && fReachedTop <= fReachedBottom) || area.Columns() <= 0
+		|| area.Rows() <= 0)
+		return true;
+	// A covered pixel's centre lies within the corners once they are snapped
+	// to 1/256 of a pixel, so one pixel more on either side holds every
+	// pixel the filler wrote (clamped before the conversion, so that it is
+	// defined).
+	const auto span = [](float low, float high, int64 count, int64& first, int64& last) {
+		first = int64(std::clamp(std::floor(low), 1.0f, float(count))) - 1;
+		last = int64(std::clamp(std::floor(high), -1.0f, float(count - 2))) + 1;
+	};
+	span(fReachedLeft, fReachedRight, area.Columns(), drawn.left, drawn.right);
+	span(fReachedTop, fReachedBottom, area.Rows(), drawn.top, drawn.bottom);
+	return true;
+}
+
+
+void
+RVBuffer::_ClearRows(const PixelRect& rect, int64 fromRow, int64 toRow)
+{
+	if (rect.left > rect.right)
+		return;
+	uint32* const bits = static_cast<uint32*>(Bits());
+	const size_t bytes = size_t(rect.right - rect.left + 1) * sizeof(uint32);
+	for (int64 row = std::max(fromRow, rect.top); row <= std::min(toRow, rect.bottom); row++)
+		std::memset(bits + row * width + rect.left, 0, bytes);
 }
 
 
 void
 RVBuffer::DrawDot(RVTriangle& triangle)
 {
+	_DrawPending();
 	fReachedAll = true;
 	PixelArea area(*this);
 	const uint32 word = pixel_of(triangle.color);
@@ -276,6 +359,7 @@ RVBuffer::DrawDot(RVTriangle& triangle)
 void
 RVBuffer::DrawDot(float x, float y, float, rgb_color color)
 {
+	_DrawPending();
 	fReachedAll = true;
 	int column;
 	int row;
@@ -309,6 +393,7 @@ RVBuffer::Line(int x0, int y0, int x1, int y1, rgb_color color)
 	const int64 ax = dx < 0 ? -dx : dx;
 	const int64 ay = dy < 0 ? -dy : dy;
 
+	_DrawPending();
 	fReachedAll = true;
 	PixelArea area(*this);
 	const uint32 word = pixel_of(color);
@@ -367,14 +452,6 @@ RVBuffer::DrawFlat(RVTriangle& triangle)
 	color.green = shaded_channel(shade, color.green);
 	color.blue = shaded_channel(shade, color.blue);
 
-	if (drawingView == nullptr) {
-		drawingView = new BView(Bounds(), nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
-		AddChild(drawingView);
-		// Released by MakeReady when the view is detached.
-		Lock();
-	}
-	drawingView->SetHighColor(color);
-
 	BPoint corners[3];
 	for (int k = 0; k < 3; k++) {
 		const RVVertex& v = triangle.vertex[k];
@@ -385,13 +462,127 @@ RVBuffer::DrawFlat(RVTriangle& triangle)
 	// the filler fills no triangle with a NaN corner.
 	fReachedLeft = std::min({fReachedLeft, corners[0].x, corners[1].x, corners[2].x});
 	fReachedRight = std::max({fReachedRight, corners[0].x, corners[1].x, corners[2].x});
-	drawingView->FillTriangle(corners[0], corners[1], corners[2], B_SOLID_HIGH);
+	fReachedTop = std::min({fReachedTop, corners[0].y, corners[1].y, corners[2].y});
+	fReachedBottom = std::max({fReachedBottom, corners[0].y, corners[1].y, corners[2].y});
+	if (!fPending) {
+		_FillTriangle(corners, color);
+		return;
+	}
+	// A mesh of any size is drawn in parts of at most this many triangles,
+	// so that what waits for the bands stays small beside the mesh.
+	constexpr size_t kMostPending = 65536;
+	if (fPendingTriangles.size() == kMostPending) {
+		_DrawPending();
+		fPending = true;
+	}
+	fPendingTriangles.push_back({{corners[0], corners[1], corners[2]}, color, 0, -1});
+}
+
+
+BView*
+RVBuffer::_DrawingView()
+{
+	if (drawingView == nullptr) {
+		drawingView = new BView(Bounds(), nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
+		AddChild(drawingView);
+		// Released by MakeReady when the view is detached.
+		Lock();
+	}
+	return drawingView;
+}
+
+
+void
+RVBuffer::_FillTriangle(const BPoint corner[3], rgb_color color)
+{
+	BView* const view = _DrawingView();
+	view->SetHighColor(color);
+	view->FillTriangle(corner[0], corner[1], corner[2], B_SOLID_HIGH);
+}
+
+
+void
+RVBuffer::_DrawPending()
+{
+	if (!fPending)
+		return;
+	fPending = false;
+	// Rows of the bitmap, which the filler draws into, and of the cleared
+	// words.
+	const int64 wordsPerRow = BytesPerRow() / 4;
+	const int64 rows = wordsPerRow > 0 ? int64(BitsLength()) / BytesPerRow() : 0;
+	if (rows <= 0 || Bits() == nullptr) {
+		fPendingTriangles.clear();
+		fClearPending = false;
+		return;
+	}
+	// Bands of about kBandBytes of the rows' reached columns, which the
+	// cache holds while the band is cleared and filled.
+	constexpr int64 kBandBytes = 256 * 1024;
+	const int64 columns = fReachedLeft <= fReachedRight
+		? int64(std::clamp(fReachedRight - fReachedLeft + 3, 1.0f, float(wordsPerRow)))
+		: wordsPerRow;
+	const int64 bandRows = std::min(std::max<int64>(kBandBytes / (4 * columns), 16), rows);
+	const int64 bands = (rows + bandRows - 1) / bandRows;
+
+	// The triangles of each band, in drawing order. A triangle covers the
+	// rows whose centres lie between its snapped corners, which are all
+	// within the rows of its corners; corners that the filler does not fill
+	// (NaN, infinite) put it in no band.
+	fBandStart.assign(size_t(bands) + 1, 0);
+	for (PendingTriangle& pending : fPendingTriangles) {
+		const BPoint* c = pending.corner;
+		const float top = std::min({c[0].y, c[1].y, c[2].y});
+		const float bottom = std::max({c[0].y, c[1].y, c[2].y});
+		if (!(std::isfinite(c[0].y) && std::isfinite(c[1].y) && std::isfinite(c[2].y)) || bottom < 0
+			|| top >= float(rows))
+			continue;
+		pending.firstBand = int32(int64(std::max(0.0f, std::floor(top))) / bandRows);
+		pending.lastBand = int32(
+			std::min(int64(std::floor(std::min(bottom, float(rows - 1)))) / bandRows, bands - 1));
+		for (int64 band = pending.firstBand; band <= pending.lastBand; band++)
+			fBandStart[size_t(band) + 1]++;
+	}
+	for (int64 band = 0; band < bands; band++)
+		fBandStart[size_t(band) + 1] += fBandStart[size_t(band)];
+	// Room for some more than this frame needs, so that later frames, whose
+	// triangles cross a few more bands, need no more.
+	const size_t listed = size_t(fBandStart[size_t(bands)]);
+	if (fBandTriangles.size() < listed)
+		fBandTriangles.resize(listed + listed / 2);
+	fBandNext.assign(fBandStart.begin(), fBandStart.end() - 1);
+	for (size_t i = 0; i < fPendingTriangles.size(); i++) {
+		const PendingTriangle& pending = fPendingTriangles[i];
+		for (int64 band = pending.firstBand; band <= pending.lastBand; band++)
+			fBandTriangles[size_t(fBandNext[size_t(band)]++)] = int32(i);
+	}
+
+	for (int64 band = 0; band < bands; band++) {
+		const int64 first = band * bandRows;
+		const int64 last = std::min(rows, first + bandRows) - 1;
+		if (fClearPending)
+			_ClearRows(fCleared, first, last);
+		if (fBandStart[size_t(band)] == fBandStart[size_t(band) + 1])
+			continue;
+		// The drawing view covers the bitmap: its coordinates are pixels.
+		BRegion region(BRect(0, float(first), float(wordsPerRow - 1), float(last)));
+		_DrawingView()->ConstrainClippingRegion(&region);
+		for (int64 k = fBandStart[size_t(band)]; k < fBandStart[size_t(band) + 1]; k++) {
+			const PendingTriangle& pending = fPendingTriangles[size_t(fBandTriangles[size_t(k)])];
+			_FillTriangle(pending.corner, pending.color);
+		}
+	}
+	if (drawingView != nullptr)
+		drawingView->ConstrainClippingRegion(nullptr);
+	fPendingTriangles.clear();
+	fClearPending = false;
 }
 
 
 void
 RVBuffer::MakeReady()
 {
+	_DrawPending();
 	if (drawingView != nullptr) {
 		// The platform may carry out the view's drawing later; the pixels
 		// are all there only once the view is synced, and it must still be
@@ -410,6 +601,8 @@ RVBuffer::_ForgetReached()
 {
 	fReachedLeft = std::numeric_limits<float>::infinity();
 	fReachedRight = -std::numeric_limits<float>::infinity();
+	fReachedTop = std::numeric_limits<float>::infinity();
+	fReachedBottom = -std::numeric_limits<float>::infinity();
 }
 
 

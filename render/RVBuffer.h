@@ -7,8 +7,11 @@
 
 #include <Bitmap.h>
 #include <GraphicsDefs.h>
+#include <Point.h>
 #include <Rect.h>
 #include <SupportDefs.h>
+
+#include <vector>
 
 class BView;
 class RVTriangle;
@@ -31,6 +34,16 @@ public:
 	// any other drawing, the first time, or when the bits moved): for an
 	// owner through whose buffer nothing else draws, as the saver's.
 	void ClearDrawn();
+	// Starts a frame of flat triangles for the same kind of owner: the
+	// pixels become what ClearDrawn and then DrawFlat for each triangle
+	// would make of them, but only at MakeReady (or before any other drawing
+	// or clear), band of rows by band of rows, so that a band's clear and
+	// its fill meet in the cache. Until then the pixels are the last frame's.
+	void StartFrame();
+	// The pixels that the last clear and the drawing since may have
+	// changed, in the bitmap's coordinates: all of them after Clear, the
+	// first frame, or any drawing but flat triangles.
+	BRect ChangedRect() const;
 
 	void DrawDot(RVTriangle& triangle);
 	// x and y are pixel offsets from the centre; scale and z play no part.
@@ -50,15 +63,59 @@ public:
 	BView* drawingView;
 
 private:
-	void _ForgetReached();
+	// Pixel columns and rows, inclusive; right < left for none.
+	struct PixelRect
+	{
+		int64 left = 0;
+		int64 top = 0;
+		int64 right = -1;
+		int64 bottom = -1;
+	};
 
-	// The extremes of the flat triangles' corners' x since the last clear;
+	struct PendingTriangle
+	{
+		BPoint corner[3];
+		rgb_color color;
+		// The bands of rows the triangle may cover; first > last for none.
+		int32 firstBand;
+		int32 lastBand;
+	};
+
+	void _ForgetReached();
+	// What ClearDrawn clears: the pixels the flat triangles reached since
+	// the last clear; false when everything must be cleared.
+	bool _DrawnRect(PixelRect& drawn) const;
+	void _ClearRows(const PixelRect& rect, int64 fromRow, int64 toRow);
+	// The view flat triangles are drawn through, made on first use.
+	BView* _DrawingView();
+	void _FillTriangle(const BPoint corner[3], rgb_color color);
+	// Clears and draws what StartFrame left pending.
+	void _DrawPending();
+
+	// The extremes of the flat triangles' corners since the last clear;
 	// fReachedLeft > fReachedRight when there were none.
 	float fReachedLeft;
 	float fReachedRight;
+	float fReachedTop;
+	float fReachedBottom;
 	bool fReachedAll;
 	// Bits() at the last clear.
 	const void* fClearedBits;
+	// The last clear was a whole one.
+	bool fClearedAll;
+	// The pixels the last ClearDrawn or StartFrame cleared, or is to clear
+	// with the pending triangles' bands.
+	PixelRect fCleared;
+	bool fClearPending;
+	// Between StartFrame and the drawing of what it left pending.
+	bool fPending;
+	std::vector<PendingTriangle> fPendingTriangles;
+	// For each band of rows, the indices of the pending triangles that may
+	// cover it, in drawing order: band b's are fBandTriangles[fBandStart[b]]
+	// up to fBandTriangles[fBandStart[b + 1]].
+	std::vector<int64> fBandStart;
+	std::vector<int64> fBandNext;
+	std::vector<int32> fBandTriangles;
 };
 
 int InvalideLambda(float l1, float l2, float l3);

@@ -76,7 +76,9 @@ ZIDoziziZivaz::Draw(BView* view, int32 frame)
 	if (frame == 0 || buffer == nullptr)
 		_StartRun(view);
 
-	buffer->ClearDrawn();
+	// The last frame's pixels are cleared together with this frame's fill,
+	// and only what either of them reached goes to the screen.
+	buffer->StartFrame();
 
 	StepAmplitude(f, dx);
 
@@ -84,7 +86,8 @@ ZIDoziziZivaz::Draw(BView* view, int32 frame)
 	surface->Roteer(-15, 10, 0);
 	surface->Draw();
 	buffer->MakeReady();
-	view->DrawBitmap(buffer);
+	const BRect changed = buffer->ChangedRect();
+	view->DrawBitmap(buffer, changed, changed);
 }
 
 

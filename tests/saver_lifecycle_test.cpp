@@ -25,7 +25,7 @@ using BPrivate::ViewPrivate;
 namespace {
 
 // Counts what the saver hands to the host's view, and keeps the last one's
-// pixels.
+// pixels and the part of them said to be new (the whole bitmap when none was).
 class CountingPresenter : public BitmapPresenter
 {
 public:
@@ -34,11 +34,19 @@ public:
 		count++;
 		last = &bitmap;
 		pixels.assign(static_cast<const char*>(bitmap.Bits()), size_t(bitmap.BitsLength()));
+		part = bitmap.Bounds();
+	}
+
+	void PresentPart(const BBitmap& bitmap, BPoint where, BRect newPart) override
+	{
+		Present(bitmap, where);
+		part = newPart;
 	}
 
 	int count = 0;
 	const BBitmap* last = nullptr;
 	std::string pixels;
+	BRect part;
 };
 
 
@@ -290,6 +298,40 @@ TEST(SaverLifecycle, EveryFrameShowsItsOwnFaceAlone)
 		ASSERT_EQ(host.presenter.pixels,
 			std::string(static_cast<const char*>(fresh.Bits()), size_t(fresh.BitsLength())))
 			<< "frame " << frame;
+	}
+}
+
+
+// Only the part of the frame that the face covers now or covered before is
+// handed over as new: every pixel outside it is as the frame before left it.
+TEST(SaverLifecycle, EachFrameHandsOverThePartThatHoldsWhatChanged)
+{
+	BMessage settings;
+	auto saver = make_saver(&settings);
+	const BRect bounds(0, 0, 319, 239);
+	HostView host(bounds);
+	saver->StartSaver(&host.view, false);
+	std::string before;
+	for (int32 frame = 0; frame < 30; frame++) {
+		saver->Draw(&host.view, frame);
+		const BRect part = host.presenter.part;
+		if (frame == 0)
+			EXPECT_EQ(part, bounds);
+		else {
+			// The face is narrower than the frame.
+			EXPECT_LT(part.Width(), bounds.Width()) << "frame " << frame;
+			const auto* now = reinterpret_cast<const uint32*>(host.presenter.pixels.data());
+			const auto* then = reinterpret_cast<const uint32*>(before.data());
+			for (int32 row = 0; row < 240; row++) {
+				for (int32 column = 0; column < 320; column++) {
+					if (now[row * 320 + column] != then[row * 320 + column]) {
+						ASSERT_TRUE(part.Contains(BPoint(float(column), float(row))))
+							<< "frame " << frame << ": " << column << ", " << row;
+					}
+				}
+			}
+		}
+		before = host.presenter.pixels;
 	}
 }
 

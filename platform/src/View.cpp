@@ -345,6 +345,14 @@ BView::DrawBitmap(const BBitmap* bitmap, BRect bitmapRect, BRect viewRect)
 {
 	if (bitmap == nullptr)
 		return;
+	// A bitmap without pixels still reaches the host, which reports it.
+	if (bitmap->Bits() == nullptr) {
+		const BRect bounds = bitmap->Bounds();
+		DrawBitmap(bitmap,
+			BPoint(viewRect.left - (bitmapRect.left - bounds.left),
+				viewRect.top - (bitmapRect.top - bounds.top)));
+		return;
+	}
 	// The whole pixels of the bitmap that the rectangle's edges reach, as a
 	// rectangle of whole coordinates covers them (none for NaN).
 	if (!(bitmapRect.left <= bitmapRect.right && bitmapRect.top <= bitmapRect.bottom))
