@@ -13,6 +13,8 @@
 //   Saver/WxH/dN                      the saver's Draw, frame after frame
 //   ColdSaver/WxH/dN                  the saver's Draw with its data out of the
 //                                     caches, as after the sleep between frames
+//   SleptSaver/WxH/dN                 the saver's Draw after a sleep of most of
+//                                     a tick, as it runs
 //
 // bench/compare runs this program and prints the ratios.
 #include <benchmark/benchmark.h>
@@ -41,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -570,6 +573,24 @@ ColdSaver(benchmark::State& state, Size size, int detail)
 }
 
 
+// The saver's Draw at its running pace: 47 ms of sleep, untimed, before
+// each frame, as between two ticks of the default delay; the caches and the
+// processor's state are what a running saver finds.
+void
+SleptSaver(benchmark::State& state, Size size, int detail)
+{
+	RunningSaver running(size, detail);
+	for (auto _ : state) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(47));
+		const auto start = std::chrono::steady_clock::now();
+		running.Draw();
+		benchmark::ClobberMemory();
+		const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+		state.SetIterationTime(spent.count());
+	}
+}
+
+
 void
 Register()
 {
@@ -603,6 +624,8 @@ Register()
 	for (const auto& [size, detail] : {std::pair{kSizes[1], 5}, {kSizes[1], 10}, {kSizes[2], 5}}) {
 		const std::string name = SizeName(size) + "/d" + std::to_string(detail);
 		add("ColdSaver/" + name, ColdSaver, size, detail)->UseManualTime();
+		// Two seconds of sleep per repetition are enough.
+		add("SleptSaver/" + name, SleptSaver, size, detail)->UseManualTime()->Iterations(40);
 	}
 }
 
