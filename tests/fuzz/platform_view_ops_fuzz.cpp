@@ -9,6 +9,7 @@
 #include <GraphicsDefs.h>
 #include <Point.h>
 #include <Rect.h>
+#include <Region.h>
 #include <View.h>
 
 #include <BitmapPrivate.h>
@@ -150,7 +151,7 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	for (int operation = 0; operation < kMostOperations && !input.Empty(); operation++) {
 		const uint8_t code = input.Byte();
 		BView* view = views[input.Byte() % views.size()];
-		switch (code % 13) {
+		switch (code % 14) {
 			case 0:
 				if (views.size() < kMostViews) {
 					BView* child = new BView(input.Rect(), "child", B_FOLLOW_LEFT_TOP, B_WILL_DRAW);
@@ -195,8 +196,13 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 				break;
 			}
 			case 9:
-				view->MovePenTo(input.Point());
-				view->DrawBitmap(&picture);
+				if (input.Byte() & 1) {
+					const BRect part = input.Rect();
+					view->DrawBitmap(&picture, part, input.Rect());
+				} else {
+					view->MovePenTo(input.Point());
+					view->DrawBitmap(&picture);
+				}
 				break;
 			case 10:
 				view->SetFontSize(input.Coordinate() * 8);
@@ -204,6 +210,13 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 				break;
 			case 11:
 				view->SetFont(input.Byte() & 1 ? be_bold_font : be_plain_font);
+				break;
+			case 12:
+				if (input.Byte() & 1) {
+					BRegion region(input.Rect());
+					view->ConstrainClippingRegion(&region);
+				} else
+					view->ConstrainClippingRegion(nullptr);
 				break;
 			default:
 				// The root keeps its place: the check below needs it.
