@@ -517,13 +517,17 @@ RVBuffer::_DrawPending()
 		return;
 	}
 	// Bands of about kBandBytes of the rows' reached columns, which the
-	// cache holds while the band is cleared and filled.
+	// cache holds while the band is cleared and filled: a power of two of
+	// at least 16 rows, so that a row's band is a shift away.
 	constexpr int64 kBandBytes = 256 * 1024;
 	const int64 columns = fReachedLeft <= fReachedRight
 		? int64(std::clamp(fReachedRight - fReachedLeft + 3, 1.0f, float(wordsPerRow)))
 		: wordsPerRow;
-	const int64 bandRows = std::min(std::max<int64>(kBandBytes / (4 * columns), 16), rows);
-	const int64 bands = (rows + bandRows - 1) / bandRows;
+	int32 bandShift = 4;
+	while (bandShift < 30 && (int64(3) << bandShift) <= 2 * kBandBytes / (4 * columns))
+		bandShift++;
+	const int64 bandRows = int64(1) << bandShift;
+	const int64 bands = (rows + bandRows - 1) >> bandShift;
 
 	// The triangles of each band, in drawing order. A triangle covers the
 	// rows whose centres lie between its snapped corners, which are all
@@ -537,9 +541,8 @@ RVBuffer::_DrawPending()
 		if (!(std::isfinite(c[0].y) && std::isfinite(c[1].y) && std::isfinite(c[2].y)) || bottom < 0
 			|| top >= float(rows))
 			continue;
-		pending.firstBand = int32(int64(std::max(0.0f, std::floor(top))) / bandRows);
-		pending.lastBand = int32(
-			std::min(int64(std::floor(std::min(bottom, float(rows - 1)))) / bandRows, bands - 1));
+		pending.firstBand = int32(int64(std::max(0.0f, std::floor(top))) >> bandShift);
+		pending.lastBand = int32(int64(std::floor(std::min(bottom, float(rows - 1)))) >> bandShift);
 		for (int64 band = pending.firstBand; band <= pending.lastBand; band++)
 			fBandStart[size_t(band) + 1]++;
 	}
