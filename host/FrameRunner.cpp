@@ -34,8 +34,8 @@ bounds_for(int width, int height)
 
 
 // Where the host view's DrawBitmap goes: the saver's bitmap straight to the
-// target, and with the frame rate, the box with the figures over it as a
-// second Present of the frame.
+// target, whole or as the part that changed, and with the frame rate, the box
+// with the figures over it as a second Present of the frame.
 class HostPresenter : public BitmapPresenter
 {
 public:
@@ -45,18 +45,11 @@ public:
 			fOverlay.emplace(target.Dpi());
 	}
 
-	void Present(const BBitmap& bitmap, BPoint where) override
+	void Present(const BBitmap& bitmap, BPoint where) override { _Frame(bitmap, where, nullptr); }
+
+	void PresentPart(const BBitmap& bitmap, BPoint where, BRect part) override
 	{
-		// A bitmap without pixels is a frame the memory left could not
-		// hold: no target could show it, and the run ends saying so.
-		if (!_HasPixels(bitmap))
-			return;
-		fTarget.Present(bitmap, where);
-		if (fOverlay) {
-			const FpsOverlay::Box box = fOverlay->Compose(bitmap, where, fTarget.Height(), *fMeter);
-			if (_HasPixels(box.bitmap))
-				fTarget.Present(box.bitmap, box.where);
-		}
+		_Frame(bitmap, where, &part);
 	}
 
 	// The first frame that could not be made, as one line; empty when every
@@ -64,6 +57,24 @@ public:
 	const std::string& Failure() const { return fFailure; }
 
 private:
+	// The frame, whole or the part of it that changed, then the box.
+	void _Frame(const BBitmap& bitmap, BPoint where, const BRect* part)
+	{
+		// A bitmap without pixels is a frame the memory left could not
+		// hold: no target could show it, and the run ends saying so.
+		if (!_HasPixels(bitmap))
+			return;
+		if (part != nullptr)
+			fTarget.PresentPart(bitmap, where, *part);
+		else
+			fTarget.Present(bitmap, where);
+		if (fOverlay) {
+			const FpsOverlay::Box box = fOverlay->Compose(bitmap, where, fTarget.Height(), *fMeter);
+			if (_HasPixels(box.bitmap))
+				fTarget.Present(box.bitmap, box.where);
+		}
+	}
+
 	bool _HasPixels(const BBitmap& bitmap)
 	{
 		if (bitmap.IsValid())

@@ -56,9 +56,10 @@ enum class WaitResult {
 //   1. reads Width() and Height() and, if they changed, restarts at frame 0
 //      with a view of the new size;
 //   2. calls the saver's Draw; each DrawBitmap of the host's view arrives as
-//      one Present (the saver hands over a finished frame in one piece);
-//      with -fps, the box of the figures follows it as a second Present, a
-//      small bitmap over the frame's bottom-left corner;
+//      one Present (the saver hands over a finished frame in one piece), or
+//      as one PresentPart when the saver names the part that changed; with
+//      -fps, the box of the figures follows it as a second Present, a small
+//      bitmap over the frame's bottom-left corner;
 //   3. calls WaitForTick with the next tick's deadline, or with none while
 //      the target is hidden.
 //
@@ -87,6 +88,15 @@ public:
 	// overlaps. Present never fails loudly; a target whose output broke
 	// reports it from the next WaitForTick.
 	virtual void Present(const BBitmap& bitmap, BPoint where) = 0;
+	// The same frame, of which only `part` (whole pixels of the bitmap, in
+	// its own coordinates, within it) differs from the bitmap's last
+	// Present: a target that keeps what it shows may draw only that. By
+	// default the whole bitmap, for targets that compose whole frames.
+	virtual void PresentPart(const BBitmap& bitmap, BPoint where, BRect part)
+	{
+		(void)part;
+		Present(bitmap, where);
+	}
 
 	// Waits until `deadline` (on Clock) while handling the target's events,
 	// and returns early for everything but kTick.

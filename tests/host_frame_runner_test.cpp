@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,10 @@ public:
 			onDraw(*this, frame);
 		const BRect bounds = view->Bounds();
 		BBitmap bitmap(bounds, B_RGB32);
-		view->DrawBitmap(&bitmap, BPoint(0, 0));
+		if (changed)
+			view->DrawBitmap(&bitmap, *changed, *changed);
+		else
+			view->DrawBitmap(&bitmap, BPoint(0, 0));
 	}
 
 	static std::string size_of(BView* view)
@@ -75,6 +79,8 @@ public:
 	status_t startStatus = B_OK;
 	std::vector<int32> frames;
 	std::function<void(RecordingSaver&, int32)> onDraw;
+	// Draws only this part of each frame, as a saver that knows what changed.
+	std::optional<BRect> changed;
 
 private:
 	std::vector<std::string>& fLog;
@@ -99,6 +105,12 @@ public:
 		presented.push_back(
 			{BitmapPrivate::PixelWidth(bitmap), BitmapPrivate::PixelHeight(bitmap)});
 		places.push_back(where);
+	}
+
+	void PresentPart(const BBitmap& bitmap, BPoint where, BRect part) override
+	{
+		parts.push_back({presented.size(), part});
+		Present(bitmap, where);
 	}
 
 	host::WaitResult WaitForTick(host::Clock::time_point deadline, int, std::string& error) override
@@ -137,6 +149,8 @@ public:
 	std::vector<host::WaitResult> script;
 	std::vector<host::FrameSize> presented;
 	std::vector<BPoint> places;
+	// Each PresentPart: how many Presents came before it, and its part.
+	std::vector<std::pair<size_t, BRect>> parts;
 	std::vector<host::Clock::time_point> deadlines;
 	// How many frames had been presented when each wait began.
 	std::vector<size_t> presentedAtWait;
@@ -448,6 +462,27 @@ TEST(HostFrameRunner, FrameRateOverlayPresentsItsBoxOverTheFrameInTheBottomLeftC
 		EXPECT_LT(box.height, 48);
 		EXPECT_EQ(target.places[frame + 1], BPoint(0, float(48 - box.height)));
 	}
+}
+
+
+TEST(HostFrameRunner, APartOfTheFrameReachesTheTargetAsThatPartWithTheBoxWhole)
+{
+	std::vector<std::string> log;
+	RecordingSaver saver(log);
+	saver.changed = BRect(10, 5, 19.5f, 30);
+	ScriptedTarget target;
+	host::RunOptions options = frames(2);
+	options.fps = true;
+	std::string error;
+	host::run_saver(saver, target, options, error);
+	// The part in whole pixels of the frame; the box after it whole.
+	ASSERT_EQ(target.presented.size(), 4u);
+	const std::vector<std::pair<size_t, BRect>> parts
+		= {{0, BRect(10, 5, 19, 30)}, {2, BRect(10, 5, 19, 30)}};
+	EXPECT_EQ(target.parts, parts);
+	EXPECT_EQ(target.presented[0], (host::FrameSize{64, 48}));
+	EXPECT_EQ(target.places[0], BPoint(0, 0));
+	EXPECT_LT(target.presented[1].height, 48);
 }
 
 
