@@ -25,6 +25,33 @@ is_local_display(const char* name)
 	return name[0] == ':' || std::strncmp(name, "unix:", 5) == 0 || name[0] == '/';
 }
 
+
+// The whole pixels of a picture of that size.
+BRect
+whole_area(int32 width, int32 height)
+{
+	return BRect(0, 0, float(width - 1), float(height - 1));
+}
+
+
+// An area's pixels, from its left-top corner, in pixels of an image `scale`
+// times as large.
+struct ScaledArea
+{
+	ScaledArea(BRect area, int scale) :
+		left(int32(area.left) * scale),
+		top(int32(area.top) * scale),
+		width((int32(area.right) - int32(area.left) + 1) * scale),
+		height((int32(area.bottom) - int32(area.top) + 1) * scale)
+	{
+	}
+
+	int32 left;
+	int32 top;
+	int32 width;
+	int32 height;
+};
+
 } // namespace
 
 
@@ -80,11 +107,11 @@ X11Image::HandleEvent(const XEvent& event)
 
 
 bool
-X11Image::Present(const BBitmap& bitmap, int x, int y, bool inside)
+X11Image::Present(const BBitmap& bitmap, int x, int y, bool inside, BRect area)
 {
 	if (!bitmap.IsValid())
 		return false;
-	if (inside && _PutInPlace(bitmap, x, y))
+	if (inside && _PutInPlace(bitmap, x, y, area))
 		return true;
 	const int32 width = BitmapPrivate::PixelWidth(bitmap) * fScale;
 	const int32 height = BitmapPrivate::PixelHeight(bitmap) * fScale;
@@ -92,11 +119,15 @@ X11Image::Present(const BBitmap& bitmap, int x, int y, bool inside)
 		if (!_Create(width, height))
 			return false;
 	}
-	_Copy(bitmap);
+	// The rest of the image is this bitmap's last frame only when that was
+	// copied into it.
+	_Copy(
+		bitmap, fCopiedBits == bitmap.Bits() ? area : whole_area(width / fScale, height / fScale));
+	fCopiedBits = bitmap.Bits();
 	fCopies++;
 	fX = x;
 	fY = y;
-	_Put();
+	_Put(area);
 	fLastInPlace = false;
 	return true;
 }
@@ -109,15 +140,15 @@ X11Image::Repaint()
 	// was copied over it.
 	if (fInPlaceUnchanged && fBitmaps != nullptr) {
 		if (XShmSegmentInfo* segment = fBitmaps->Find(fInPlaceSegment))
-			_PutSegment(segment);
+			_PutSegment(segment, whole_area(fInPlaceImage->width, fInPlaceImage->height));
 	}
 	if (fImage != nullptr && !fLastInPlace)
-		_Put();
+		_Put(whole_area(fWidth / fScale, fHeight / fScale));
 }
 
 
 bool
-X11Image::_PutInPlace(const BBitmap& bitmap, int x, int y)
+X11Image::_PutInPlace(const BBitmap& bitmap, int x, int y, BRect area)
 {
 	if (!fCanPutInPlace || fBitmaps == nullptr)
 		return false;
@@ -140,21 +171,25 @@ X11Image::_PutInPlace(const BBitmap& bitmap, int x, int y)
 		return false;
 	fInPlaceX = x;
 	fInPlaceY = y;
-	_PutSegment(segment);
+	_PutSegment(segment, area);
 	fInPlaceUnchanged = true;
 	fLastInPlace = true;
+	// What was copied into the image is older than this frame.
+	fCopiedBits = nullptr;
 	return true;
 }
 
 
 void
-X11Image::_PutSegment(XShmSegmentInfo* segment)
+X11Image::_PutSegment(XShmSegmentInfo* segment, BRect area)
 {
 	fInPlaceImage->data = segment->shmaddr;
 	fInPlaceImage->obdata = reinterpret_cast<char*>(segment);
 	fInPlaceSegment = segment->shmseg;
-	XShmPutImage(fDisplay, fWindow, fGC.get(), fInPlaceImage.get(), 0, 0, fInPlaceX, fInPlaceY,
-		unsigned(fInPlaceImage->width), unsigned(fInPlaceImage->height), True);
+	// The request names the whole image, of which the server reads the area.
+	const ScaledArea put(area, 1);
+	XShmPutImage(fDisplay, fWindow, fGC.get(), fInPlaceImage.get(), put.left, put.top,
+		fInPlaceX + put.left, fInPlaceY + put.top, unsigned(put.width), unsigned(put.height), True);
 	fPendingPuts++;
 }
 
@@ -222,49 +257,56 @@ X11Image::_Release()
 	fImage.reset();
 	fPlainBits.reset();
 	fSegment.reset();
+	fCopiedBits = nullptr;
 	fWidth = 0;
 	fHeight = 0;
 }
 
 
 void
-X11Image::_Put()
+X11Image::_Put(BRect area)
 {
+	const ScaledArea put(area, fScale);
 	if (fSegment != nullptr) {
-		XShmPutImage(fDisplay, fWindow, fGC.get(), fImage.get(), 0, 0, fX, fY, unsigned(fWidth),
-			unsigned(fHeight), True);
+		XShmPutImage(fDisplay, fWindow, fGC.get(), fImage.get(), put.left, put.top, fX + put.left,
+			fY + put.top, unsigned(put.width), unsigned(put.height), True);
 		fPendingPuts++;
 	} else {
-		XPutImage(fDisplay, fWindow, fGC.get(), fImage.get(), 0, 0, fX, fY, unsigned(fWidth),
-			unsigned(fHeight));
+		XPutImage(fDisplay, fWindow, fGC.get(), fImage.get(), put.left, put.top, fX + put.left,
+			fY + put.top, unsigned(put.width), unsigned(put.height));
 	}
 }
 
 
 void
-X11Image::_Copy(const BBitmap& bitmap)
+X11Image::_Copy(const BBitmap& bitmap, BRect area)
 {
+	const ScaledArea copy(area, fScale);
+	const int32 sourceLeft = int32(area.left);
+	const int32 sourceColumns = copy.width / fScale;
 	const auto* source = static_cast<const uint32*>(bitmap.Bits());
 	const size_t sourceWords = size_t(bitmap.BytesPerRow()) / 4;
 	const size_t targetBytes = size_t(fImage->bytes_per_line);
 	const int bitsPerPixel = fImage->bits_per_pixel;
 	const int byteOrder = fImage->byte_order;
-	char* target = fImage->data;
+	const size_t pixelBytes = size_t(bitsPerPixel / 8);
+	char* target = fImage->data + size_t(copy.left) * pixelBytes;
 	// The pixel values go straight into the image where it holds 32-bit
 	// words in this machine's order; else through one row of values.
 	const bool words = bitsPerPixel == 32 && byteOrder == kNativeByteOrder;
+	const size_t rowBytes = size_t(copy.width) * pixelBytes;
 
-	if (fScale == 1 && fFormat.kind == X11PixelFormat::kCopy && words
-		&& targetBytes == sourceWords * 4) {
-		std::memcpy(target, source, targetBytes * size_t(fHeight));
+	if (fScale == 1 && fFormat.kind == X11PixelFormat::kCopy && words) {
+		for (int32 row = copy.top; row < copy.top + copy.height; row++) {
+			std::memcpy(target + targetBytes * size_t(row),
+				source + sourceWords * size_t(row) + size_t(sourceLeft), rowBytes);
+		}
 		return;
 	}
 	if (!words)
-		fRow.resize(size_t(fWidth));
+		fRow.resize(size_t(copy.width));
 
-	const int32 sourceWidth = fWidth / fScale;
-	const size_t rowBytes = size_t(fWidth) * size_t(bitsPerPixel / 8);
-	for (int32 row = 0; row < fHeight; row++) {
+	for (int32 row = copy.top; row < copy.top + copy.height; row++) {
 		char* to = target + targetBytes * size_t(row);
 		if (row % fScale != 0) {
 			// The same as the row above it.
@@ -272,15 +314,16 @@ X11Image::_Copy(const BBitmap& bitmap)
 			continue;
 		}
 		uint32* pixels = words ? reinterpret_cast<uint32*>(to) : fRow.data();
-		fFormat.ConvertRow(source + sourceWords * size_t(row / fScale), pixels, sourceWidth);
+		fFormat.ConvertRow(source + sourceWords * size_t(row / fScale) + size_t(sourceLeft), pixels,
+			sourceColumns);
 		// Widened in place from the right, so that no pixel is overwritten
 		// before it is read.
-		for (int32 column = sourceWidth - 1; fScale > 1 && column >= 0; column--) {
-			for (int32 copy = fScale - 1; copy >= 0; copy--)
-				pixels[column * fScale + copy] = pixels[column];
+		for (int32 column = sourceColumns - 1; fScale > 1 && column >= 0; column--) {
+			for (int32 copied = fScale - 1; copied >= 0; copied--)
+				pixels[column * fScale + copied] = pixels[column];
 		}
 		if (!words)
-			store_pixels(pixels, fWidth, bitsPerPixel, byteOrder, to);
+			store_pixels(pixels, copy.width, bitsPerPixel, byteOrder, to);
 	}
 }
 

@@ -10,6 +10,7 @@
 #include "host/X11Resources.h"
 #include "host/X11SharedSegment.h"
 
+#include <Rect.h>
 #include <SupportDefs.h>
 
 #include <memory>
@@ -55,13 +56,17 @@ public:
 	// It must outlive the image.
 	void ShareBitmaps(X11SharedBitmaps* bitmaps) { fBitmaps = bitmaps; }
 
-	// Puts the bitmap with its top-left corner at (x, y) of the window, in
-	// window pixels: straight from its own segment where it has one, it lies
-	// `inside` the window and CanPutInPlace; else its pixels are copied into
-	// the image (made anew when its size changed) and put from there. Must
+	// Puts the pixels of `area` of the bitmap (whole pixels of the bitmap,
+	// in its own coordinates, within it) with the bitmap's top-left corner at
+	// (x, y) of the window, in window pixels: straight from its own segment
+	// where it has one, it lies `inside` the window and CanPutInPlace; else
+	// its pixels are copied into the image (made anew when its size changed)
+	// and put from there. Only `area` is copied where the image holds this
+	// bitmap's last frame (the last frame was copied from it), so the
+	// bitmap's pixels outside `area` must be those of its last Present. Must
 	// not be called while Busy. False when no image of that size could be
 	// made, or the bitmap has no pixels.
-	bool Present(const BBitmap& bitmap, int x, int y, bool inside);
+	bool Present(const BBitmap& bitmap, int x, int y, bool inside, BRect area);
 	// The saver may draw into its bitmaps from now on: a frame put from its
 	// own segment is not put again (by Repaint) until a new one is.
 	void BitmapsMayChange() { fInPlaceUnchanged = false; }
@@ -88,10 +93,10 @@ private:
 	bool _CreateShared(int32 width, int32 height);
 	bool _CreatePlain(int32 width, int32 height);
 	void _Release();
-	bool _PutInPlace(const BBitmap& bitmap, int x, int y);
-	void _PutSegment(XShmSegmentInfo* segment);
-	void _Put();
-	void _Copy(const BBitmap& bitmap);
+	bool _PutInPlace(const BBitmap& bitmap, int x, int y, BRect area);
+	void _PutSegment(XShmSegmentInfo* segment, BRect area);
+	void _Put(BRect area);
+	void _Copy(const BBitmap& bitmap, BRect area);
 
 	Display* fDisplay;
 	Window fWindow;
@@ -118,6 +123,9 @@ private:
 	int fY = 0;
 	int32 fPendingPuts = 0;
 	int64 fCopies = 0;
+	// The bitmap whose last frame the image holds; null when it holds none
+	// (new, or a frame went in place since).
+	const void* fCopiedBits = nullptr;
 
 	// The last frame put from a bitmap's segment: an image over the bitmap's
 	// pixels (its memory is the bitmap's), the segment and where it went.

@@ -89,11 +89,32 @@ X11Output::Open(const X11Placement& placement, std::string& error)
 void
 X11Output::Present(const BBitmap& bitmap, BPoint where)
 {
-	const bool part = fFramePresented;
+	_Present(bitmap, where, nullptr);
+}
+
+
+void
+X11Output::PresentPart(const BBitmap& bitmap, BPoint where, BRect part)
+{
+	_Present(bitmap, where, &part);
+}
+
+
+void
+X11Output::_Present(const BBitmap& bitmap, BPoint where, const BRect* part)
+{
+	const bool over = fFramePresented;
 	fFramePresented = true;
-	if (part ? fWindow->PresentOver(bitmap, where) : fWindow->Present(bitmap, where)) {
-		// The first whole frame becomes the window's icon.
-		if (!part && !fHasIcon && fWindow->IsOwn() && where == BPoint(0, 0)) {
+	bool put;
+	if (over)
+		put = fWindow->PresentOver(bitmap, where);
+	else if (part != nullptr)
+		put = fWindow->PresentPart(bitmap, where, *part);
+	else
+		put = fWindow->Present(bitmap, where);
+	if (put) {
+		// The first frame becomes the window's icon.
+		if (!over && !fHasIcon && fWindow->IsOwn() && where == BPoint(0, 0)) {
 			fWindow->SetIcon(window_icon(bitmap, kWindowIconSizes));
 			fHasIcon = true;
 		}

@@ -79,6 +79,9 @@ public:
 	// -fps figures) goes over it (X11Window::PresentOver). Nothing is drawn
 	// once the run is over; a failure shows in the next WaitForTick.
 	void Present(const BBitmap& bitmap, BPoint where) override;
+	// The same for a frame of which only `part` changed: the window puts
+	// only that where it knows that it shows the rest (X11Window::PresentPart).
+	void PresentPart(const BBitmap& bitmap, BPoint where, BRect part) override;
 	// Handles the events until the deadline, or until one of them (or the
 	// stop descriptor) ends the run. Returns at once with kHidden when the
 	// window cannot be seen (X11Window::Shown), and with kDrawNow for a new
@@ -103,6 +106,9 @@ public:
 private:
 	explicit X11Output(std::unique_ptr<X11Window> window);
 
+	// The frame of the tick, whole or its part (null: whole), or what
+	// follows it.
+	void _Present(const BBitmap& bitmap, BPoint where, const BRect* part);
 	void KeyPressed(XKeyEvent& event) override;
 	// What a state that ends the run means for the runner.
 	WaitResult _Ended(X11Window::State state, std::string& error) const;

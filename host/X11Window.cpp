@@ -43,6 +43,15 @@ pixel_position(float coordinate)
 	return int(std::floor(coordinate));
 }
 
+
+// The smallest rectangle that holds both.
+BRect
+united(BRect a, BRect b)
+{
+	return BRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+		std::max(a.bottom, b.bottom));
+}
+
 } // namespace
 
 
@@ -377,6 +386,15 @@ X11Window::Fail(std::string failure)
 bool
 X11Window::Present(const BBitmap& bitmap, BPoint where)
 {
+	return PresentPart(bitmap, where,
+		BRect(0, 0, float(BitmapPrivate::PixelWidth(bitmap) - 1),
+			float(BitmapPrivate::PixelHeight(bitmap) - 1)));
+}
+
+
+bool
+X11Window::PresentPart(const BBitmap& bitmap, BPoint where, BRect part)
+{
 	// The server may still be reading the last picture from the shared
 	// segment.
 	while (fImage->Busy() && Current() == kOpen)
@@ -385,10 +403,30 @@ X11Window::Present(const BBitmap& bitmap, BPoint where)
 		return true;
 	const int x = pixel_position(where.x);
 	const int y = pixel_position(where.y);
-	const bool inside = x >= 0 && y >= 0 && x + BitmapPrivate::PixelWidth(bitmap) <= fWidth
-		&& y + BitmapPrivate::PixelHeight(bitmap) <= fHeight;
-	if (!fImage->Present(bitmap, x * fScale, y * fScale, inside))
+	const int32 width = BitmapPrivate::PixelWidth(bitmap);
+	const int32 height = BitmapPrivate::PixelHeight(bitmap);
+	const bool inside = x >= 0 && y >= 0 && x + width <= fWidth && y + height <= fHeight;
+	const BRect whole(0, 0, float(width - 1), float(height - 1));
+	// What the window shows outside the part must be this bitmap's last
+	// frame, else all of it goes; and so must the place that the part over
+	// it covered.
+	BRect area = whole;
+	if (fShowsFrame && bitmap.Bits() == fFrameBits && width == fFrameWidth && height == fFrameHeight
+		&& x == fFrameX && y == fFrameY && (part & whole).IsValid()) {
+		area = part & whole;
+		const BRect under = fPartArea.OffsetByCopy(float(-x), float(-y)) & whole;
+		if (fPartShown && under.IsValid())
+			area = united(area, under);
+	}
+	fShowsFrame = false;
+	if (!fImage->Present(bitmap, x * fScale, y * fScale, inside, area))
 		return false;
+	fShowsFrame = true;
+	fFrameBits = bitmap.Bits();
+	fFrameWidth = width;
+	fFrameHeight = height;
+	fFrameX = x;
+	fFrameY = y;
 	fPartShown = false;
 	XFlush(fDisplay.get());
 	return true;
@@ -400,12 +438,17 @@ X11Window::PresentOver(const BBitmap& bitmap, BPoint where)
 {
 	if (Current() != kOpen)
 		return true;
+	const int x = pixel_position(where.x);
+	const int y = pixel_position(where.y);
+	const int32 width = BitmapPrivate::PixelWidth(bitmap);
+	const int32 height = BitmapPrivate::PixelHeight(bitmap);
 	// Its image goes over the connection: it is never waited for, and the
 	// server puts it after the picture, in the order of the requests.
-	if (!fPartImage->Present(
-			bitmap, pixel_position(where.x) * fScale, pixel_position(where.y) * fScale, false))
+	if (!fPartImage->Present(bitmap, x * fScale, y * fScale, false,
+			BRect(0, 0, float(width - 1), float(height - 1))))
 		return false;
 	fPartShown = true;
+	fPartArea = BRect(float(x), float(y), float(x + width - 1), float(y + height - 1));
 	XFlush(fDisplay.get());
 	return true;
 }
@@ -548,8 +591,11 @@ X11Window::_SetShown(bool mapped, bool obscured)
 	const bool shown = Shown();
 	fMapped = mapped;
 	fObscured = obscured;
-	if (Shown() != shown)
+	if (Shown() != shown) {
 		fWoken = true;
+		// What it shows when seen again is not known.
+		fShowsFrame = false;
+	}
 }
 
 
@@ -571,16 +617,24 @@ X11Window::_Handle(XEvent& event)
 	const bool input = fListener != nullptr && fOwnWindow && Current() == kOpen;
 	switch (event.type) {
 		case Expose:
-			if (event.xexpose.window == fWindow && event.xexpose.count == 0)
-				fRepaint = true;
+			if (event.xexpose.window == fWindow) {
+				// An exposed frame put from its bitmap's pixels is put again
+				// only while they are still that frame's: the next frame goes
+				// whole.
+				fShowsFrame = false;
+				if (event.xexpose.count == 0)
+					fRepaint = true;
+			}
 			break;
 		case ConfigureNotify:
 			if (event.xconfigure.window == fWindow) {
 				const int width = std::max(event.xconfigure.width / fScale, 1);
 				const int height = std::max(event.xconfigure.height / fScale, 1);
 				// The new size is drawn at once, not at the next deadline.
-				if (width != fWidth || height != fHeight)
+				if (width != fWidth || height != fHeight) {
 					fWoken = true;
+					fShowsFrame = false;
+				}
 				fWidth = width;
 				fHeight = height;
 			}

@@ -11,6 +11,7 @@
 #include "host/X11Resources.h"
 
 #include <Point.h>
+#include <Rect.h>
 #include <SupportDefs.h>
 
 #include <memory>
@@ -157,6 +158,13 @@ public:
 	// the run is over. False when there was no image to make of it (the
 	// bitmap has no pixels, or the memory for its image is missing).
 	bool Present(const BBitmap& bitmap, BPoint where);
+	// The same for a frame of which only `part` (whole pixels of the bitmap,
+	// in its own coordinates, within it) differs from the last Present: only
+	// that is put, and where the last PresentOver was, where the window is
+	// known to show the last frame of this bitmap at this place (not since
+	// the first put, an exposure, a change of size or of Shown()); else the
+	// whole bitmap.
+	bool PresentPart(const BBitmap& bitmap, BPoint where, BRect part);
 	// A part over that picture (the -fps figures), in an image of its own so
 	// that neither is made anew each frame; an exposure puts both again, the
 	// part until the next Present.
@@ -252,6 +260,16 @@ private:
 	std::string fFailure;
 	bool fRepaint = false;
 	bool fPartShown = false;
+	// Where the last PresentOver went, in drawing pixels.
+	BRect fPartArea;
+	// Whether the window shows the last frame put (under the part over
+	// it), and that frame's bitmap, its size and where it went.
+	bool fShowsFrame = false;
+	const void* fFrameBits = nullptr;
+	int32 fFrameWidth = 0;
+	int32 fFrameHeight = 0;
+	int fFrameX = 0;
+	int fFrameY = 0;
 	bool fWoken = false;
 	bool fMapped = false;
 	bool fObscured = false;
