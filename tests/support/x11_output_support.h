@@ -12,15 +12,17 @@
 
 namespace test {
 
-// The output on `window`, with shared memory where the server offers it or
-// without; a failure to open it fails the test that asked, with its line.
+// The output on `window` of `display` (empty: DISPLAY's), with shared memory
+// where the server offers it or without; a failure to open it fails the test
+// that asked, with its line.
 inline std::unique_ptr<host::X11Output>
-open_window_id(Window window, bool sharedMemory = true)
+open_window_id(Window window, bool sharedMemory = true, const std::string& display = "")
 {
 	host::X11Placement placement;
 	placement.kind = host::X11Placement::kWindowId;
 	placement.windowId = window;
 	placement.display.sharedMemory = sharedMemory;
+	placement.display.name = display;
 	std::string error;
 	auto target = host::X11Output::Open(placement, error);
 	EXPECT_NE(target, nullptr) << error;
