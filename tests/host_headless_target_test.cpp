@@ -80,6 +80,27 @@ TEST(HostHeadlessTarget, APartThatFollowsAFrameInItsTickGoesIntoThatFramesFile)
 }
 
 
+TEST(HostHeadlessTarget, AFrameOfWhichAPartChangedIsWrittenWhole)
+{
+	const fs::path folder = fs::path(std::getenv("HOME")) / "changed";
+	std::string error;
+	auto target = host::HeadlessTarget::Open({5, 4}, folder.string(), error);
+	ASSERT_NE(target, nullptr) << error;
+	BBitmap frame(BRect(0, 0, 4, 3), B_RGB32);
+	std::fill_n(static_cast<uint32*>(frame.Bits()), 20, 0x333333u);
+	// Each file is the whole bitmap, not only what its part names.
+	target->PresentPart(frame, BPoint(0, 0), BRect(1, 1, 2, 2));
+	ASSERT_TRUE(target->FinishRun(error)) << error;
+
+	test::PngImage image;
+	ASSERT_TRUE(test::read_png(folder / "frame-0000.png", image, error)) << error;
+	for (int y = 0; y < 4; y++) {
+		for (int x = 0; x < 5; x++)
+			EXPECT_EQ(image.At(x, y), 0x333333u) << x << "," << y;
+	}
+}
+
+
 TEST(HostHeadlessTarget, AFrameWithoutPixelsIsAFailureAndNoFile)
 {
 	const fs::path folder = fs::path(std::getenv("HOME")) / "empty";

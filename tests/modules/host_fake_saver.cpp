@@ -3,15 +3,21 @@
 //
 // ZZ_FAKE_SAVER holds comma-separated behaviours: init-fail (InitCheck
 // gives B_ERROR), start-fail (StartSaver gives B_ERROR), no-saver (the
-// factory gives null).
+// factory gives null), part (one bitmap for the run, of which each frame after
+// the first draws only the middle 58 % of the columns and hands over only
+// that part, as the real module's face changes; with whole as well, it hands
+// over the whole bitmap all the same, as a saver that names no part).
 #include <Bitmap.h>
 #include <Message.h>
 #include <ScreenSaver.h>
 #include <View.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 
 namespace {
@@ -59,23 +65,52 @@ public:
 
 	void StopSaver() override { say("stop"); }
 
-	// Pixel (x, y) of frame f: red f, green x, blue y (each modulo 256).
+	// Pixel (x, y) of frame f: red f, green x, blue y (each modulo 256); with
+	// part, outside the part the first frame's.
 	void Draw(BView* view, int32 frame) override
 	{
 		const BRect bounds = view->Bounds();
 		say("draw %d %gx%g", int(frame), bounds.Width() + 1, bounds.Height() + 1);
-		BBitmap bitmap(bounds, B_RGB32);
+		if (!behaviour("part")) {
+			BBitmap bitmap(bounds, B_RGB32);
+			_Draw(bitmap, frame, bitmap.Bounds());
+			view->DrawBitmap(&bitmap, BPoint(0, 0));
+			return;
+		}
+		if (fBuffer == nullptr || fBuffer->Bounds() != bounds || frame == 0) {
+			fBuffer = std::make_unique<BBitmap>(bounds, B_RGB32);
+			_Draw(*fBuffer, frame, bounds);
+			view->DrawBitmap(fBuffer.get(), bounds, bounds);
+			return;
+		}
+		const float width = bounds.Width() + 1;
+		const BRect part(
+			std::floor(width * 0.21f), bounds.top, std::floor(width * 0.79f), bounds.bottom);
+		_Draw(*fBuffer, frame, part);
+		if (behaviour("whole"))
+			view->DrawBitmap(fBuffer.get(), BPoint(0, 0));
+		else
+			view->DrawBitmap(fBuffer.get(), part, part);
+	}
+
+private:
+	// Pixel (x, y) of frame f within `area`: red f, green x, blue y (each
+	// modulo 256).
+	static void _Draw(BBitmap& bitmap, int32 frame, BRect area)
+	{
 		uint32* pixels = static_cast<uint32*>(bitmap.Bits());
 		const int32 columns = bitmap.BytesPerRow() / 4;
 		const int32 rows = columns > 0 ? bitmap.BitsLength() / bitmap.BytesPerRow() : 0;
-		for (int32 y = 0; y < rows; y++) {
-			for (int32 x = 0; x < columns; x++) {
+		for (int32 y = std::max(int32(area.top), 0); y < rows && y <= int32(area.bottom); y++) {
+			for (int32 x = std::max(int32(area.left), 0); x < columns && x <= int32(area.right);
+				 x++) {
 				pixels[y * columns + x]
 					= uint32(frame & 0xff) << 16 | uint32(x & 0xff) << 8 | uint32(y & 0xff);
 			}
 		}
-		view->DrawBitmap(&bitmap, BPoint(0, 0));
 	}
+
+	std::unique_ptr<BBitmap> fBuffer;
 };
 
 } // namespace
