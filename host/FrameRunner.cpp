@@ -33,6 +33,23 @@ bounds_for(int width, int height)
 }
 
 
+bool
+covers(BRect outer, BRect inner)
+{
+	return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right
+		&& outer.bottom >= inner.bottom;
+}
+
+
+// The smallest rectangle that holds both.
+BRect
+united(BRect a, BRect b)
+{
+	return BRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+		std::max(a.bottom, b.bottom));
+}
+
+
 // Where the host view's DrawBitmap goes: the saver's bitmap straight to the
 // target, whole or as the part that changed, and with the frame rate, the box
 // with the figures over it as a second Present of the frame.
@@ -64,15 +81,33 @@ private:
 		// hold: no target could show it, and the run ends saying so.
 		if (!_HasPixels(bitmap))
 			return;
+		if (!fOverlay) {
+			_Show(bitmap, where, part);
+			return;
+		}
+		// The box is made from the frame before the frame goes: where the
+		// last box was and this one is not, the target shows the old box
+		// until the frame is drawn there again.
+		const FpsOverlay::Box box = fOverlay->Compose(bitmap, where, fTarget.Height(), *fMeter);
+		const BRect boxArea = pixel_area(box.bitmap, box.where);
+		const BRect under = fLastBox & pixel_area(bitmap, where);
+		BRect widened;
+		if (part != nullptr && under.IsValid() && !covers(boxArea, under)) {
+			widened = united(*part, under.OffsetByCopy(-where.x, -where.y));
+			part = &widened;
+		}
+		_Show(bitmap, where, part);
+		fLastBox = boxArea;
+		if (_HasPixels(box.bitmap))
+			fTarget.Present(box.bitmap, box.where);
+	}
+
+	void _Show(const BBitmap& bitmap, BPoint where, const BRect* part)
+	{
 		if (part != nullptr)
 			fTarget.PresentPart(bitmap, where, *part);
 		else
 			fTarget.Present(bitmap, where);
-		if (fOverlay) {
-			const FpsOverlay::Box box = fOverlay->Compose(bitmap, where, fTarget.Height(), *fMeter);
-			if (_HasPixels(box.bitmap))
-				fTarget.Present(box.bitmap, box.where);
-		}
 	}
 
 	bool _HasPixels(const BBitmap& bitmap)
@@ -87,6 +122,8 @@ private:
 	FrameTarget& fTarget;
 	const FpsMeter* fMeter;
 	std::optional<FpsOverlay> fOverlay;
+	// Where the last box went on the target; none before the first.
+	BRect fLastBox;
 	std::string fFailure;
 };
 

@@ -1,9 +1,14 @@
 #include "host/FrameTarget.h"
 
+#include <BitmapPrivate.h>
+
 #include <cerrno>
 #include <cstdint>
 
 #include <poll.h>
+
+
+using BPrivate::BitmapPrivate;
 
 
 namespace host {
@@ -18,6 +23,14 @@ frame_memory_text(const BRect& bounds)
 	const int64_t bytes = width * height * 4;
 	return "frame of " + std::to_string(width) + "x" + std::to_string(height) + " needs "
 		+ std::to_string((bytes + kMiB - 1) / kMiB) + " MiB: out of memory";
+}
+
+
+BRect
+pixel_area(const BBitmap& bitmap, BPoint where)
+{
+	return BRect(where.x, where.y, where.x + float(BitmapPrivate::PixelWidth(bitmap) - 1),
+		where.y + float(BitmapPrivate::PixelHeight(bitmap) - 1));
 }
 
 

@@ -89,9 +89,10 @@ public:
 	// reports it from the next WaitForTick.
 	virtual void Present(const BBitmap& bitmap, BPoint where) = 0;
 	// The same frame, of which only `part` (whole pixels of the bitmap, in
-	// its own coordinates, within it) differs from the bitmap's last
-	// Present: a target that keeps what it shows may draw only that. By
-	// default the whole bitmap, for targets that compose whole frames.
+	// its own coordinates, within it) differs from what the target shows of
+	// the bitmap's last Present, the -fps box over it included: a target
+	// that keeps what it shows may draw only that. By default the whole
+	// bitmap, for targets that compose whole frames.
 	virtual void PresentPart(const BBitmap& bitmap, BPoint where, BRect part)
 	{
 		(void)part;
@@ -125,6 +126,10 @@ public:
 // bounds, could not be allocated: "frame of 16384x16384 needs 1024 MiB: out
 // of memory" (its bytes rounded up to whole MiB).
 std::string frame_memory_text(const BRect& bounds);
+
+// The whole pixels that a bitmap covers with its top-left corner at `where`
+// (whole coordinates).
+BRect pixel_area(const BBitmap& bitmap, BPoint where = BPoint(0, 0));
 
 // True when `fd` (>= 0) can be read now, or hung up, failed or is not open;
 // false for -1.

@@ -43,15 +43,6 @@ pixel_position(float coordinate)
 	return int(std::floor(coordinate));
 }
 
-
-// The smallest rectangle that holds both.
-BRect
-united(BRect a, BRect b)
-{
-	return BRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-		std::max(a.bottom, b.bottom));
-}
-
 } // namespace
 
 
@@ -386,9 +377,7 @@ X11Window::Fail(std::string failure)
 bool
 X11Window::Present(const BBitmap& bitmap, BPoint where)
 {
-	return PresentPart(bitmap, where,
-		BRect(0, 0, float(BitmapPrivate::PixelWidth(bitmap) - 1),
-			float(BitmapPrivate::PixelHeight(bitmap) - 1)));
+	return PresentPart(bitmap, where, pixel_area(bitmap));
 }
 
 
@@ -406,18 +395,12 @@ X11Window::PresentPart(const BBitmap& bitmap, BPoint where, BRect part)
 	const int32 width = BitmapPrivate::PixelWidth(bitmap);
 	const int32 height = BitmapPrivate::PixelHeight(bitmap);
 	const bool inside = x >= 0 && y >= 0 && x + width <= fWidth && y + height <= fHeight;
-	const BRect whole(0, 0, float(width - 1), float(height - 1));
+	const BRect whole = pixel_area(bitmap);
 	// What the window shows outside the part must be this bitmap's last
-	// frame, else all of it goes; and so must the place that the part over
-	// it covered.
-	BRect area = whole;
-	if (fShowsFrame && bitmap.Bits() == fFrameBits && width == fFrameWidth && height == fFrameHeight
-		&& x == fFrameX && y == fFrameY && (part & whole).IsValid()) {
-		area = part & whole;
-		const BRect under = fPartArea.OffsetByCopy(float(-x), float(-y)) & whole;
-		if (fPartShown && under.IsValid())
-			area = united(area, under);
-	}
+	// frame, else all of it goes.
+	const bool known = fShowsFrame && bitmap.Bits() == fFrameBits && width == fFrameWidth
+		&& height == fFrameHeight && x == fFrameX && y == fFrameY;
+	const BRect area = known && (part & whole).IsValid() ? part & whole : whole;
 	fShowsFrame = false;
 	if (!fImage->Present(bitmap, x * fScale, y * fScale, inside, area))
 		return false;
@@ -438,17 +421,12 @@ X11Window::PresentOver(const BBitmap& bitmap, BPoint where)
 {
 	if (Current() != kOpen)
 		return true;
-	const int x = pixel_position(where.x);
-	const int y = pixel_position(where.y);
-	const int32 width = BitmapPrivate::PixelWidth(bitmap);
-	const int32 height = BitmapPrivate::PixelHeight(bitmap);
 	// Its image goes over the connection: it is never waited for, and the
 	// server puts it after the picture, in the order of the requests.
-	if (!fPartImage->Present(bitmap, x * fScale, y * fScale, false,
-			BRect(0, 0, float(width - 1), float(height - 1))))
+	if (!fPartImage->Present(bitmap, pixel_position(where.x) * fScale,
+			pixel_position(where.y) * fScale, false, pixel_area(bitmap)))
 		return false;
 	fPartShown = true;
-	fPartArea = BRect(float(x), float(y), float(x + width - 1), float(y + height - 1));
 	XFlush(fDisplay.get());
 	return true;
 }

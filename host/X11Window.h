@@ -159,11 +159,12 @@ public:
 	// bitmap has no pixels, or the memory for its image is missing).
 	bool Present(const BBitmap& bitmap, BPoint where);
 	// The same for a frame of which only `part` (whole pixels of the bitmap,
-	// in its own coordinates, within it) differs from the last Present: only
-	// that is put, and where the last PresentOver was, where the window is
-	// known to show the last frame of this bitmap at this place (not since
-	// the first put, an exposure, a change of size or of Shown()); else the
-	// whole bitmap.
+	// in its own coordinates, within it) differs from what the window shows
+	// of it: only that is put where the window is known to show the last
+	// frame of this bitmap at this place (not since the first put, an
+	// exposure, a change of size or of Shown()); else the whole bitmap. A
+	// part over the last frame (PresentOver) that this one does not cover
+	// must lie in `part`.
 	bool PresentPart(const BBitmap& bitmap, BPoint where, BRect part);
 	// A part over that picture (the -fps figures), in an image of its own so
 	// that neither is made anew each frame; an exposure puts both again, the
@@ -260,8 +261,6 @@ private:
 	std::string fFailure;
 	bool fRepaint = false;
 	bool fPartShown = false;
-	// Where the last PresentOver went, in drawing pixels.
-	BRect fPartArea;
 	// Whether the window shows the last frame put (under the part over
 	// it), and that frame's bitmap, its size and where it went.
 	bool fShowsFrame = false;

@@ -486,6 +486,38 @@ TEST(HostFrameRunner, APartOfTheFrameReachesTheTargetAsThatPartWithTheBoxWhole)
 }
 
 
+TEST(HostFrameRunner, ThePartAlsoHoldsWhereTheLastBoxWasAndTheNextIsNot)
+{
+	std::vector<std::string> log;
+	RecordingSaver saver(log);
+	const BRect changed(50, 5, 59, 10);
+	saver.changed = changed;
+	ScriptedTarget target;
+	// Taller from the third frame on: the box goes lower.
+	target.onTick = [](ScriptedTarget& t, int tick) {
+		if (tick == 2)
+			t.height = 60;
+	};
+	host::RunOptions options = frames(3);
+	options.fps = true;
+	std::string error;
+	host::run_saver(saver, target, options, error);
+	ASSERT_EQ(target.parts.size(), 3u);
+	ASSERT_EQ(target.presented.size(), 6u);
+	// Over the box of the same place and size: only the saver's part.
+	EXPECT_EQ(target.places[3], target.places[1]);
+	EXPECT_EQ(target.parts[1].second, changed);
+	// And where the last box was, within the frame, for the lower one.
+	const BPoint last = target.places[3];
+	const host::FrameSize box = target.presented[3];
+	ASSERT_EQ(target.places[5], BPoint(0, float(60 - box.height)));
+	const BRect under(
+		0, last.y, float(std::min(box.width, 64) - 1), last.y + float(box.height - 1));
+	EXPECT_EQ(target.parts[2].second,
+		BRect(0, changed.top, std::max(changed.right, under.right), under.bottom));
+}
+
+
 TEST(HostFrameRunner, StopSignalEndsARunThatHasNoEnd)
 {
 	host::StopSignal stop;

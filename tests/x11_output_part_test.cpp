@@ -367,20 +367,25 @@ TEST_F(X11OutputPart, PutsTheWholeFrameWhereTheWindowMayNotShowIt)
 }
 
 
-TEST_F(X11OutputPart, TheFrameShowsAgainWhereTheFpsBoxWasButIsNot)
+TEST_F(X11OutputPart, TheFpsBoxGoesOverAFramePutInPartAndThePartGoesOverTheLastBox)
 {
 	ForEachPath([](X11TestDisplay&, Screen& screen) {
 		screen.TrueFrame(1, BRect(0, 0, kWidth - 1, kHeight - 1));
 		screen.Box(9, 60, 30, BPoint(0, kHeight - 30));
 		screen.EndTick();
 		EXPECT_EQ(screen.Pixels(), screen.Expected());
-		// A smaller box, and a part far from both.
+		// A part far from the box, and the box again.
 		screen.TrueFrame(2, BRect(120, 10, 159, 39));
-		screen.Box(8, 40, 20, BPoint(0, kHeight - 20));
+		screen.Box(8, 60, 30, BPoint(0, kHeight - 30));
 		screen.EndTick();
 		EXPECT_EQ(screen.Pixels(), screen.Expected());
-		// No box.
-		screen.TrueFrame(3, BRect(120, 10, 159, 39));
+		// A smaller box, the frame's part over the last one as the runner
+		// widens it; then none.
+		screen.TrueFrame(3, BRect(0, 10, 159, kHeight - 1));
+		screen.Box(7, 40, 20, BPoint(0, kHeight - 20));
+		screen.EndTick();
+		EXPECT_EQ(screen.Pixels(), screen.Expected());
+		screen.TrueFrame(4, BRect(0, kHeight - 20, 39, kHeight - 1));
 		screen.EndTick();
 		EXPECT_EQ(screen.Pixels(), screen.Expected());
 	});
