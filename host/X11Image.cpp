@@ -34,6 +34,20 @@ whole_area(int32 width, int32 height)
 }
 
 
+// What of a shared image of `width` columns to put for `area`: the server
+// copies whole rows of it in one block, about twice as fast as parts of rows
+// (Xvfb, 3840x2160: 0.046 CPU s/s for 58 % of the rows, 0.09 for 58 % of the
+// columns, as for all of it), so a part wider than half of it goes as its
+// whole rows.
+BRect
+shared_put_area(BRect area, int32 width)
+{
+	if (2 * (int32(area.right) - int32(area.left) + 1) > width)
+		return BRect(0, area.top, float(width - 1), area.bottom);
+	return area;
+}
+
+
 // An area's pixels, from its left-top corner, in pixels of an image `scale`
 // times as large.
 struct ScaledArea
@@ -187,7 +201,7 @@ X11Image::_PutSegment(XShmSegmentInfo* segment, BRect area)
 	fInPlaceImage->obdata = reinterpret_cast<char*>(segment);
 	fInPlaceSegment = segment->shmseg;
 	// The request names the whole image, of which the server reads the area.
-	const ScaledArea put(area, 1);
+	const ScaledArea put(shared_put_area(area, fInPlaceImage->width), 1);
 	XShmPutImage(fDisplay, fWindow, fGC.get(), fInPlaceImage.get(), put.left, put.top,
 		fInPlaceX + put.left, fInPlaceY + put.top, unsigned(put.width), unsigned(put.height), True);
 	fPendingPuts++;
@@ -266,12 +280,13 @@ X11Image::_Release()
 void
 X11Image::_Put(BRect area)
 {
-	const ScaledArea put(area, fScale);
 	if (fSegment != nullptr) {
+		const ScaledArea put(shared_put_area(area, fWidth / fScale), fScale);
 		XShmPutImage(fDisplay, fWindow, fGC.get(), fImage.get(), put.left, put.top, fX + put.left,
 			fY + put.top, unsigned(put.width), unsigned(put.height), True);
 		fPendingPuts++;
 	} else {
+		const ScaledArea put(area, fScale);
 		XPutImage(fDisplay, fWindow, fGC.get(), fImage.get(), put.left, put.top, fX + put.left,
 			fY + put.top, unsigned(put.width), unsigned(put.height));
 	}

@@ -4,8 +4,8 @@
 // ZZ_FAKE_SAVER holds comma-separated behaviours: init-fail (InitCheck
 // gives B_ERROR), start-fail (StartSaver gives B_ERROR), no-saver (the
 // factory gives null), part (one bitmap for the run, of which each frame after
-// the first draws only the middle 58 % of the columns and hands over only
-// that part, as the real module's face changes; with whole as well, it hands
+// the first draws only the middle 58 % of the columns and 96 % of the rows
+// and hands over only that part, as the real module's face changes; with whole as well, it hands
 // over the whole bitmap all the same, as a saver that names no part).
 #include <Bitmap.h>
 #include <Message.h>
@@ -84,8 +84,9 @@ public:
 			return;
 		}
 		const float width = bounds.Width() + 1;
-		const BRect part(
-			std::floor(width * 0.21f), bounds.top, std::floor(width * 0.79f), bounds.bottom);
+		const float height = bounds.Height() + 1;
+		const BRect part(std::floor(width * 0.21f), std::floor(height * 0.02f),
+			std::floor(width * 0.79f), std::floor(height * 0.98f));
 		_Draw(*fBuffer, frame, part);
 		if (behaviour("whole"))
 			view->DrawBitmap(fBuffer.get(), BPoint(0, 0));
