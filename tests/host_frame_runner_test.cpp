@@ -465,33 +465,13 @@ TEST(HostFrameRunner, FrameRateOverlayPresentsItsBoxOverTheFrameInTheBottomLeftC
 }
 
 
-TEST(HostFrameRunner, APartOfTheFrameReachesTheTargetAsThatPartWithTheBoxWhole)
+TEST(HostFrameRunner, APartReachesTheTargetWithWhereTheLastBoxWasAndTheNextIsNot)
 {
 	std::vector<std::string> log;
 	RecordingSaver saver(log);
-	saver.changed = BRect(10, 5, 19.5f, 30);
-	ScriptedTarget target;
-	host::RunOptions options = frames(2);
-	options.fps = true;
-	std::string error;
-	host::run_saver(saver, target, options, error);
-	// The part in whole pixels of the frame; the box after it whole.
-	ASSERT_EQ(target.presented.size(), 4u);
-	const std::vector<std::pair<size_t, BRect>> parts
-		= {{0, BRect(10, 5, 19, 30)}, {2, BRect(10, 5, 19, 30)}};
-	EXPECT_EQ(target.parts, parts);
-	EXPECT_EQ(target.presented[0], (host::FrameSize{64, 48}));
-	EXPECT_EQ(target.places[0], BPoint(0, 0));
-	EXPECT_LT(target.presented[1].height, 48);
-}
-
-
-TEST(HostFrameRunner, ThePartAlsoHoldsWhereTheLastBoxWasAndTheNextIsNot)
-{
-	std::vector<std::string> log;
-	RecordingSaver saver(log);
+	saver.changed = BRect(50, 5, 59.5f, 10);
+	// In whole pixels of the frame.
 	const BRect changed(50, 5, 59, 10);
-	saver.changed = changed;
 	ScriptedTarget target;
 	// Taller from the third frame on: the box goes lower.
 	target.onTick = [](ScriptedTarget& t, int tick) {
@@ -502,17 +482,22 @@ TEST(HostFrameRunner, ThePartAlsoHoldsWhereTheLastBoxWasAndTheNextIsNot)
 	options.fps = true;
 	std::string error;
 	host::run_saver(saver, target, options, error);
-	ASSERT_EQ(target.parts.size(), 3u);
+	// Each frame as its part, then the box whole.
 	ASSERT_EQ(target.presented.size(), 6u);
-	// Over the box of the same place and size: only the saver's part.
+	ASSERT_EQ(target.parts.size(), 3u);
+	EXPECT_EQ(target.parts[0], std::make_pair(size_t(0), changed));
+	EXPECT_EQ(target.presented[0], (host::FrameSize{64, 48}));
+	EXPECT_LT(target.presented[1].height, 48);
+	// Over a box of the same place and size: only the saver's part.
 	EXPECT_EQ(target.places[3], target.places[1]);
-	EXPECT_EQ(target.parts[1].second, changed);
+	EXPECT_EQ(target.parts[1], std::make_pair(size_t(2), changed));
 	// And where the last box was, within the frame, for the lower one.
 	const BPoint last = target.places[3];
 	const host::FrameSize box = target.presented[3];
 	ASSERT_EQ(target.places[5], BPoint(0, float(60 - box.height)));
 	const BRect under(
 		0, last.y, float(std::min(box.width, 64) - 1), last.y + float(box.height - 1));
+	EXPECT_EQ(target.parts[2].first, 4u);
 	EXPECT_EQ(target.parts[2].second,
 		BRect(0, changed.top, std::max(changed.right, under.right), under.bottom));
 }
