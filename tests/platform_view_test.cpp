@@ -561,10 +561,12 @@ TEST(PlatformView, APartOfAPictureLandsWithItsCornerAtTheRectanglesAndNoMore)
 	PartPresenter partial;
 	ViewPrivate::SetPresenter(shown, &partial);
 	shown.DrawBitmap(&picture, BRect(1.5f, 1, 3, 9), BRect(10.5f, 20, 0, 0));
+	// A part outside the picture: nothing changed.
 	shown.DrawBitmap(&picture, BRect(4, 0, 9, 2), BRect(0, 0, 9, 2));
-	ASSERT_EQ(partial.parts.size(), 1u);
+	ASSERT_EQ(partial.parts.size(), 2u);
 	EXPECT_EQ(partial.parts[0].first, BPoint(9.5f, 19));
 	EXPECT_EQ(partial.parts[0].second, BRect(1, 1, 3, 2));
+	EXPECT_FALSE(partial.parts[1].second.IsValid());
 	Presenter whole;
 	ViewPrivate::SetPresenter(shown, &whole);
 	shown.DrawBitmap(&picture, BRect(1, 1, 3, 2), BRect(10, 20, 12, 21));

@@ -21,7 +21,8 @@ public:
 	// Only the pixels of `part` (the columns and rows of whole pixels of the
 	// bitmap, counted from its top-left one, within it) are to be drawn: the
 	// rest of the picture shown stays. A presenter that cannot keep what it
-	// shows draws more of the bitmap; by default all of it.
+	// shows draws more of the bitmap; by default all of it. An invalid
+	// `part`: nothing changed.
 	virtual void PresentPart(const BBitmap& bitmap, BPoint where, BRect part)
 	{
 		(void)part;

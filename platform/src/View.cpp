@@ -345,35 +345,31 @@ BView::DrawBitmap(const BBitmap* bitmap, BRect bitmapRect, BRect viewRect)
 {
 	if (bitmap == nullptr)
 		return;
-	// A bitmap without pixels still reaches the host, which reports it.
-	if (bitmap->Bits() == nullptr) {
-		const BRect bounds = bitmap->Bounds();
-		DrawBitmap(bitmap,
-			BPoint(viewRect.left - (bitmapRect.left - bounds.left),
-				viewRect.top - (bitmapRect.top - bounds.top)));
-		return;
-	}
 	// The whole pixels of the bitmap that the rectangle's edges reach, as a
-	// rectangle of whole coordinates covers them (none for NaN).
-	if (!(bitmapRect.left <= bitmapRect.right && bitmapRect.top <= bitmapRect.bottom))
-		return;
+	// rectangle of whole coordinates covers them (none for NaN); the bounds'
+	// left-top corner is column 0, row 0.
 	const double columns = BitmapPrivate::PixelWidth(*bitmap);
 	const double rows = BitmapPrivate::PixelHeight(*bitmap);
-	// The bounds' left-top corner is column 0, row 0.
 	const BRect bounds = bitmap->Bounds();
-	const double left = std::max(0.0, std::floor(double(bitmapRect.left) - bounds.left));
-	const double right = std::min(columns - 1, std::floor(double(bitmapRect.right) - bounds.left));
-	const double top = std::max(0.0, std::floor(double(bitmapRect.top) - bounds.top));
-	const double bottom = std::min(rows - 1, std::floor(double(bitmapRect.bottom) - bounds.top));
-	if (!(left <= right && top <= bottom))
-		return;
+	double left = std::floor(double(bitmapRect.left) - bounds.left);
+	double top = std::floor(double(bitmapRect.top) - bounds.top);
 	// Where the whole bitmap would go for the part to land on the corner.
 	const BPoint where(float(double(viewRect.left) - left), float(double(viewRect.top) - top));
+	left = std::max(0.0, left);
+	top = std::max(0.0, top);
+	const double right = std::min(columns - 1, std::floor(double(bitmapRect.right) - bounds.left));
+	const double bottom = std::min(rows - 1, std::floor(double(bitmapRect.bottom) - bounds.top));
+	const bool any = bitmapRect.left <= bitmapRect.right && bitmapRect.top <= bitmapRect.bottom
+		&& left <= right && top <= bottom;
 	if (fPresenter != nullptr) {
-		fPresenter->PresentPart(
-			*bitmap, where, BRect(float(left), float(top), float(right), float(bottom)));
+		// The host hears of every frame, also one of which nothing changed
+		// (an invalid part) and one without pixels, which it reports.
+		fPresenter->PresentPart(*bitmap, where,
+			any ? BRect(float(left), float(top), float(right), float(bottom)) : BRect());
 		return;
 	}
+	if (!any)
+		return;
 	_DrawBitmapPixels(*bitmap, where, int32(left), int32(right), int32(top), int32(bottom));
 }
 
