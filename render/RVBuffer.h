@@ -29,8 +29,8 @@ public:
 	void SetScale(float scale);
 	// Zeroes the first width x height words.
 	void Clear();
-	// Leaves the words as Clear does, writing only the columns that the
-	// buffer's flat triangles reached since the last clear (all of them after
+	// Leaves the words as Clear does, writing only the columns and rows that
+	// the buffer's flat triangles reached since the last clear (all of them after
 	// any other drawing, the first time, or when the bits moved): for an
 	// owner through whose buffer nothing else draws, as the saver's.
 	void ClearDrawn();
