@@ -172,13 +172,7 @@ RVBuffer::RVBuffer(BRect bounds, float scale) :
 	pixels(static_cast<uint32*>(Bits())),
 	scale(scale),
 	width(truncated_extent(bounds.left, bounds.right) + 1),
-	height(truncated_extent(bounds.top, bounds.bottom) + 1),
-	drawingView(nullptr),
-	fReachedAll(true),
-	fClearedBits(nullptr),
-	fClearedAll(true),
-	fClearPending(false),
-	fPending(false)
+	height(truncated_extent(bounds.top, bounds.bottom) + 1)
 {
 	_ForgetReached();
 }
@@ -189,13 +183,7 @@ RVBuffer::RVBuffer(BRect bounds) :
 	pixels(static_cast<uint32*>(Bits())),
 	scale(1),
 	width(truncated_extent(bounds.left, bounds.right)),
-	height(truncated_extent(bounds.top, bounds.bottom)),
-	drawingView(nullptr),
-	fReachedAll(true),
-	fClearedBits(nullptr),
-	fClearedAll(true),
-	fClearPending(false),
-	fPending(false)
+	height(truncated_extent(bounds.top, bounds.bottom))
 {
 	_ForgetReached();
 }
@@ -247,32 +235,14 @@ RVBuffer::Clear()
 void
 RVBuffer::ClearDrawn()
 {
-	_DrawPending();
-	PixelRect drawn;
-	if (!_DrawnRect(drawn)) {
-		Clear();
-		return;
-	}
-	_ClearRows(drawn, drawn.top, drawn.bottom);
-	fCleared = drawn;
-	fClearedAll = false;
-	_ForgetReached();
+	_StartClear(false);
 }
 
 
 void
 RVBuffer::StartFrame()
 {
-	_DrawPending();
-	PixelRect drawn;
-	if (!_DrawnRect(drawn))
-		Clear();
-	else {
-		fCleared = drawn;
-		fClearedAll = false;
-		fClearPending = true;
-		_ForgetReached();
-	}
+	_StartClear(true);
 	fPending = true;
 }
 
@@ -299,6 +269,24 @@ RVBuffer::ChangedRect() const
 	const BPoint origin = Bounds().LeftTop();
 	return BRect(origin.x + float(changed.left), origin.y + float(changed.top),
 		origin.x + float(changed.right), origin.y + float(changed.bottom));
+}
+
+
+void
+RVBuffer::_StartClear(bool withTheBands)
+{
+	_DrawPending();
+	PixelRect drawn;
+	if (!_DrawnRect(drawn)) {
+		Clear();
+		return;
+	}
+	if (!withTheBands)
+		_ClearRows(drawn, drawn.top, drawn.bottom);
+	fCleared = drawn;
+	fClearedAll = false;
+	fClearPending = withTheBands;
+	_ForgetReached();
 }
 
 

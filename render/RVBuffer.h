@@ -60,7 +60,7 @@ public:
 	float scale;
 	int32 width;
 	int32 height;
-	BView* drawingView;
+	BView* drawingView = nullptr;
 
 private:
 	// Pixel columns and rows, inclusive; right < left for none.
@@ -82,6 +82,9 @@ private:
 	};
 
 	void _ForgetReached();
+	// ClearDrawn's clear, at once or with the bands of the pending
+	// triangles.
+	void _StartClear(bool withTheBands);
 	// What ClearDrawn clears: the pixels the flat triangles reached since
 	// the last clear; false when everything must be cleared.
 	bool _DrawnRect(PixelRect& drawn) const;
@@ -98,17 +101,17 @@ private:
 	float fReachedRight;
 	float fReachedTop;
 	float fReachedBottom;
-	bool fReachedAll;
+	bool fReachedAll = true;
 	// Bits() at the last clear.
-	const void* fClearedBits;
+	const void* fClearedBits = nullptr;
 	// The last clear was a whole one.
-	bool fClearedAll;
+	bool fClearedAll = true;
 	// The pixels the last ClearDrawn or StartFrame cleared, or is to clear
 	// with the pending triangles' bands.
 	PixelRect fCleared;
-	bool fClearPending;
+	bool fClearPending = false;
 	// Between StartFrame and the drawing of what it left pending.
-	bool fPending;
+	bool fPending = false;
 	std::vector<PendingTriangle> fPendingTriangles;
 	// For each band of rows, the indices of the pending triangles that may
 	// cover it, in drawing order: band b's are fBandTriangles[fBandStart[b]]
