@@ -550,19 +550,14 @@ Saver(benchmark::State& state, Size size, int detail)
 const size_t kEvictionBytes = size_t(64) << 20;
 
 
-// The saver's Draw as a running saver pays for it: between two frames it
-// sleeps for most of a tick, and other programs take the caches meanwhile.
-// Reading a buffer larger than the caches, untimed, stands for that sleep.
+// The saver's Draw frame after frame, each timed alone after `between`,
+// untimed.
+template <typename Between>
 void
-ColdSaver(benchmark::State& state, Size size, int detail)
+TimeDrawsAfter(benchmark::State& state, RunningSaver& running, Between between)
 {
-	RunningSaver running(size, detail);
-	std::vector<uint64> other(kEvictionBytes / sizeof(uint64), 1);
 	for (auto _ : state) {
-		uint64 sum = 0;
-		for (uint64 word : other)
-			sum += word;
-		benchmark::DoNotOptimize(sum);
+		between();
 		benchmark::ClobberMemory();
 		const auto start = std::chrono::steady_clock::now();
 		running.Draw();
@@ -573,6 +568,23 @@ ColdSaver(benchmark::State& state, Size size, int detail)
 }
 
 
+// The saver's Draw as a running saver pays for it: between two frames it
+// sleeps for most of a tick, and other programs take the caches meanwhile.
+// Reading a buffer larger than the caches, untimed, stands for that sleep.
+void
+ColdSaver(benchmark::State& state, Size size, int detail)
+{
+	RunningSaver running(size, detail);
+	std::vector<uint64> other(kEvictionBytes / sizeof(uint64), 1);
+	TimeDrawsAfter(state, running, [&] {
+		uint64 sum = 0;
+		for (uint64 word : other)
+			sum += word;
+		benchmark::DoNotOptimize(sum);
+	});
+}
+
+
 // The saver's Draw at its running pace: 47 ms of sleep, untimed, before
 // each frame, as between two ticks of the default delay; the caches and the
 // processor's state are what a running saver finds.
@@ -580,14 +592,8 @@ void
 SleptSaver(benchmark::State& state, Size size, int detail)
 {
 	RunningSaver running(size, detail);
-	for (auto _ : state) {
-		std::this_thread::sleep_for(std::chrono::milliseconds(47));
-		const auto start = std::chrono::steady_clock::now();
-		running.Draw();
-		benchmark::ClobberMemory();
-		const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-		state.SetIterationTime(spent.count());
-	}
+	TimeDrawsAfter(
+		state, running, [] { std::this_thread::sleep_for(std::chrono::milliseconds(47)); });
 }
 
 
