@@ -33,23 +33,6 @@ bounds_for(int width, int height)
 }
 
 
-bool
-covers(BRect outer, BRect inner)
-{
-	return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right
-		&& outer.bottom >= inner.bottom;
-}
-
-
-// The smallest rectangle that holds both.
-BRect
-united(BRect a, BRect b)
-{
-	return BRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-		std::max(a.bottom, b.bottom));
-}
-
-
 // Where the host view's DrawBitmap goes: the saver's bitmap straight to the
 // target, whole or as the part that changed, and with the frame rate, the box
 // with the figures over it as a second Present of the frame.
@@ -92,8 +75,8 @@ private:
 		const BRect boxArea = pixel_area(box.bitmap, box.where);
 		const BRect under = fLastBox & pixel_area(bitmap, where);
 		BRect widened;
-		if (part != nullptr && under.IsValid() && !covers(boxArea, under)) {
-			widened = united(*part, under.OffsetByCopy(-where.x, -where.y));
+		if (part != nullptr && under.IsValid() && !boxArea.Contains(under)) {
+			widened = *part | under.OffsetByCopy(-where.x, -where.y);
 			part = &widened;
 		}
 		_Show(bitmap, where, part);

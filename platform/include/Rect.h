@@ -35,6 +35,11 @@ public:
 		return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
 	}
 
+	constexpr bool Contains(BRect r) const
+	{
+		return r.left >= left && r.top >= top && r.right <= right && r.bottom <= bottom;
+	}
+
 	constexpr BRect OffsetByCopy(float dx, float dy) const
 	{
 		return {left + dx, top + dy, right + dx, bottom + dy};
@@ -56,6 +61,14 @@ public:
 		return {left > other.left ? left : other.left, top > other.top ? top : other.top,
 			right < other.right ? right : other.right,
 			bottom < other.bottom ? bottom : other.bottom};
+	}
+
+	// The smallest rectangle that holds both.
+	constexpr BRect operator|(BRect other) const
+	{
+		return {left < other.left ? left : other.left, top < other.top ? top : other.top,
+			right > other.right ? right : other.right,
+			bottom > other.bottom ? bottom : other.bottom};
 	}
 
 	constexpr bool operator==(BRect other) const
