@@ -56,10 +56,17 @@ ZIDoziziZivaz::~ZIDoziziZivaz()
 
 
 status_t
-ZIDoziziZivaz::StartSaver(BView*, bool preview)
+ZIDoziziZivaz::StartSaver(BView* view, bool preview)
 {
 	mode = 2;
-	return preview ? B_ERROR : B_OK;
+	if (preview)
+		return B_ERROR;
+	// The screen's view is transparent, and only the part of each frame that
+	// changed is drawn: black is what shows wherever a frame does not reach,
+	// after an exposure too.
+	if (view != nullptr)
+		view->SetViewColor(0, 0, 0);
+	return B_OK;
 }
 
 

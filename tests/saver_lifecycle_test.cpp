@@ -139,13 +139,19 @@ TEST(SaverLifecycle, StartDeclinesThePreviewAndSelectsFlatShading)
 	BMessage settings;
 	auto saver = make_saver(&settings);
 	HostView host(BRect(0, 0, 63, 47));
+	const rgb_color transparent = host.view.ViewColor();
+	const rgb_color black = {0, 0, 0, 255};
 
 	saver->mode = 0;
 	EXPECT_EQ(saver->StartSaver(&host.view, true), B_ERROR);
 	EXPECT_EQ(saver->mode, 2);
+	// The preview's view is the preferences' own.
+	EXPECT_EQ(host.view.ViewColor(), transparent);
 	saver->mode = 0;
 	EXPECT_EQ(saver->StartSaver(&host.view, false), B_OK);
 	EXPECT_EQ(saver->mode, 2);
+	// The screen's view shows black wherever the frames do not draw.
+	EXPECT_EQ(host.view.ViewColor(), black);
 	EXPECT_EQ(saver->InitCheck(), B_OK);
 	EXPECT_EQ(saver->TickSize(), 50000);
 	EXPECT_EQ(saver->LoopOnCount(), 0);
