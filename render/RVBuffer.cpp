@@ -1,12 +1,10 @@
 #include "render/RVBuffer.h"
 
+#include "fill/TriangleFiller.h"
 #include "geometry/RVTriangle.h"
 #include "geometry/RVVertex.h"
 
-#include <InterfaceDefs.h>
 #include <Point.h>
-#include <Region.h>
-#include <View.h>
 
 #include <algorithm>
 #include <cmath>
@@ -164,6 +162,30 @@ shaded_channel(float shade, uint8 value)
 	return uint8(int64(std::fmod(product, 256.0)) & 0xff);
 }
 
+// The bitmap's pixels, every column of every row, as a view over the whole
+// bitmap would reach them.
+fill::PixelTarget
+whole_bitmap(const BBitmap& bitmap)
+{
+	fill::PixelTarget target;
+	const int64 wordsPerRow = bitmap.BytesPerRow() / 4;
+	if (bitmap.Bits() == nullptr || wordsPerRow <= 0)
+		return target;
+	target.bits = static_cast<uint32_t*>(bitmap.Bits());
+	target.wordsPerRow = wordsPerRow;
+	target.right = wordsPerRow - 1;
+	target.bottom = int64(bitmap.BitsLength()) / bitmap.BytesPerRow() - 1;
+	return target;
+}
+
+
+void
+fill_flat(const fill::PixelTarget& target, const BPoint corner[3], rgb_color color)
+{
+	fill::fill_triangle(target, {corner[0].x, corner[0].y}, {corner[1].x, corner[1].y},
+		{corner[2].x, corner[2].y}, pixel_of(color));
+}
+
 } // namespace
 
 
@@ -189,14 +211,7 @@ RVBuffer::RVBuffer(BRect bounds) :
 }
 
 
-RVBuffer::~RVBuffer()
-{
-	if (drawingView != nullptr) {
-		RemoveChild(drawingView);
-		delete drawingView;
-		Unlock();
-	}
-}
+RVBuffer::~RVBuffer() = default;
 
 
 void
@@ -453,7 +468,7 @@ RVBuffer::DrawFlat(RVTriangle& triangle)
 	fReachedTop = std::min({fReachedTop, corners[0].y, corners[1].y, corners[2].y});
 	fReachedBottom = std::max({fReachedBottom, corners[0].y, corners[1].y, corners[2].y});
 	if (!fPending) {
-		_FillTriangle(corners, color);
+		fill_flat(whole_bitmap(*this), corners, color);
 		return;
 	}
 	// A mesh of any size is drawn in parts of at most this many triangles,
@@ -467,28 +482,6 @@ RVBuffer::DrawFlat(RVTriangle& triangle)
 }
 
 
-BView*
-RVBuffer::_DrawingView()
-{
-	if (drawingView == nullptr) {
-		drawingView = new BView(Bounds(), nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
-		AddChild(drawingView);
-		// Released by MakeReady when the view is detached.
-		Lock();
-	}
-	return drawingView;
-}
-
-
-void
-RVBuffer::_FillTriangle(const BPoint corner[3], rgb_color color)
-{
-	BView* const view = _DrawingView();
-	view->SetHighColor(color);
-	view->FillTriangle(corner[0], corner[1], corner[2], B_SOLID_HIGH);
-}
-
-
 void
 RVBuffer::_DrawPending()
 {
@@ -497,9 +490,10 @@ RVBuffer::_DrawPending()
 	fPending = false;
 	// Rows of the bitmap, which the filler draws into, and of the cleared
 	// words.
-	const int64 wordsPerRow = BytesPerRow() / 4;
-	const int64 rows = wordsPerRow > 0 ? int64(BitsLength()) / BytesPerRow() : 0;
-	if (rows <= 0 || Bits() == nullptr) {
+	fill::PixelTarget target = whole_bitmap(*this);
+	const int64 wordsPerRow = target.wordsPerRow;
+	const int64 rows = target.bottom + 1;
+	if (rows <= 0) {
 		fPendingTriangles.clear();
 		fClearPending = false;
 		return;
@@ -553,18 +547,13 @@ RVBuffer::_DrawPending()
 		const int64 last = std::min(rows, first + bandRows) - 1;
 		if (fClearPending)
 			_ClearRows(fCleared, first, last);
-		if (fBandStart[size_t(band)] == fBandStart[size_t(band) + 1])
-			continue;
-		// The drawing view covers the bitmap: its coordinates are pixels.
-		BRegion region(BRect(0, float(first), float(wordsPerRow - 1), float(last)));
-		_DrawingView()->ConstrainClippingRegion(&region);
+		target.top = first;
+		target.bottom = last;
 		for (int64 k = fBandStart[size_t(band)]; k < fBandStart[size_t(band) + 1]; k++) {
 			const PendingTriangle& pending = fPendingTriangles[size_t(fBandTriangles[size_t(k)])];
-			_FillTriangle(pending.corner, pending.color);
+			fill_flat(target, pending.corner, pending.color);
 		}
 	}
-	if (drawingView != nullptr)
-		drawingView->ConstrainClippingRegion(nullptr);
 	fPendingTriangles.clear();
 	fClearPending = false;
 }
@@ -574,16 +563,6 @@ void
 RVBuffer::MakeReady()
 {
 	_DrawPending();
-	if (drawingView != nullptr) {
-		// The platform may carry out the view's drawing later; the pixels
-		// are all there only once the view is synced, and it must still be
-		// attached for that.
-		drawingView->Sync();
-		RemoveChild(drawingView);
-		delete drawingView;
-		Unlock();
-	}
-	drawingView = nullptr;
 }
 
 

@@ -52,14 +52,18 @@ public:
 	void Line(int x0, int y0, int x1, int y1, rgb_color color);
 	void DrawWire(RVTriangle& triangle);
 	void DrawGourand(RVTriangle& triangle);
+	// Fills the triangle itself, into the bitmap's bits: a platform that
+	// draws through its views may fill differently, and later.
 	void DrawFlat(RVTriangle& triangle);
-	// Ends the frame's drawing: detaches and deletes the drawing view.
+	// Ends the frame's drawing: what StartFrame left pending is drawn.
 	void MakeReady();
 
 	uint32* pixels;
 	float scale;
 	int32 width;
 	int32 height;
+	// Always null: no view draws into the buffer, which fills its
+	// triangles itself.
 	BView* drawingView = nullptr;
 
 private:
@@ -89,9 +93,6 @@ private:
 	// the last clear; false when everything must be cleared.
 	bool _DrawnRect(PixelRect& drawn) const;
 	void _ClearRows(const PixelRect& rect, int64 fromRow, int64 toRow);
-	// The view flat triangles are drawn through, made on first use.
-	BView* _DrawingView();
-	void _FillTriangle(const BPoint corner[3], rgb_color color);
 	// Clears and draws what StartFrame left pending.
 	void _DrawPending();
 

@@ -1,6 +1,6 @@
 // Heap use of a steady-state frame. Frame 0 builds the buffer and the mesh;
-// after it, a frame of the saver makes and deletes one block, the drawing
-// view of its flat triangles, and the host's headless loop adds nothing.
+// after it, neither a frame of the saver, which fills its triangles itself,
+// nor the host's headless loop allocates anything.
 //
 // Replaces the global operator new, so it stays out of the sanitizer build.
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ make_saver(int8 detail)
 }
 
 
-TEST(AllocFrame, SaverFrameAllocatesOnlyItsDrawingView)
+TEST(AllocFrame, SaverFrameAllocatesNothing)
 {
 	for (int8 detail : {1, 5}) {
 		std::unique_ptr<BScreenSaver> saver = make_saver(detail);
@@ -44,8 +44,8 @@ TEST(AllocFrame, SaverFrameAllocatesOnlyItsDrawingView)
 			// Read before an assertion's message can allocate.
 			const size_t made = counting_new::Allocations() - allocations;
 			const size_t released = counting_new::Deallocations() - deallocations;
-			EXPECT_EQ(made, 1u) << "detail " << int(detail) << ", frame " << frame;
-			EXPECT_EQ(released, 1u) << "detail " << int(detail) << ", frame " << frame;
+			EXPECT_EQ(made, 0u) << "detail " << int(detail) << ", frame " << frame;
+			EXPECT_EQ(released, 0u) << "detail " << int(detail) << ", frame " << frame;
 		}
 		saver->StopSaver();
 	}
@@ -75,8 +75,7 @@ TEST(AllocFrame, HeadlessLoopAddsNothingPerFrame)
 {
 	const size_t shortRun = headless_run_allocations(5);
 	const size_t longRun = headless_run_allocations(45);
-	// The 40 extra frames make one drawing view each.
-	EXPECT_EQ(longRun - shortRun, 40u);
+	EXPECT_EQ(longRun, shortRun);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Heap use of the host's X11 loop: after frame 0, a frame shown in a window
-// adds nothing to the drawing view that the saver itself makes, whether the
-// frame is put from its own pixels, through the image's shared memory or over
-// the connection, and with the frame rate drawn on it.
+// allocates nothing, whether the frame is put from its own pixels, through
+// the image's shared memory or over the connection, and with the frame rate
+// drawn on it.
 //
 // Replaces the global operator new, so it stays out of the sanitizer build.
 // GoogleTest first: Xlib's macros (None, Bool) would break its templates.
@@ -79,8 +79,8 @@ TEST_P(AllocX11Frame, LoopAddsNothingPerFrame)
 	RunAllocations(1);
 	const size_t shortRun = RunAllocations(5);
 	const size_t longRun = RunAllocations(45);
-	// The 40 extra frames make one drawing view each.
-	EXPECT_EQ(longRun - shortRun, 40u);
+	// The 40 extra frames allocate nothing.
+	EXPECT_EQ(longRun, shortRun);
 }
 
 

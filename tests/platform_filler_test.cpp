@@ -43,7 +43,7 @@ describe(BPoint a, BPoint b, BPoint c)
 }
 
 
-// A bitmap with a drawing view over all of it, as the frame buffer uses it.
+// A bitmap with a view over all of it, which fills through the shared filler.
 class Canvas
 {
 public:

@@ -1,5 +1,5 @@
-// RVBuffer::DrawFlat and MakeReady: the shade, the filled corners and the
-// drawing view's life over frames.
+// RVBuffer::DrawFlat and MakeReady: the shade, the filled corners, and a
+// fill that goes through no view of the platform's.
 #include <gtest/gtest.h>
 
 #include "geometry/RVTriangle.h"
@@ -7,10 +7,7 @@
 #include "render/RVBuffer.h"
 #include "tests/support/reference_filler.h"
 
-#include <View.h>
-
 #include <BitmapPrivate.h>
-#include <ViewPrivate.h>
 
 #include <cmath>
 #include <cstring>
@@ -18,7 +15,6 @@
 
 
 using BPrivate::BitmapPrivate;
-using BPrivate::ViewPrivate;
 
 
 namespace {
@@ -70,7 +66,7 @@ TEST(RenderFlat, ShadesTheColourByTheNormalsAngleToTheLight)
 		{away, kWhite, kWhite},
 		{RVVertex(0, 0, 0), kWhite, kWhite},
 		{RVVertex(0, 0, -1), {200, 100, 50, 255}, {117, 58, 29, 255}},
-		// Alpha is passed on as it is.
+		// Alpha takes no part in the pixel.
 		{RVVertex(0, 0, 0), {10, 20, 30, 40}, {10, 20, 30, 40}},
 		{RVVertex(0, 0, -1), {0, 1, 2, 0}, {0, 0, 1, 0}},
 	};
@@ -81,8 +77,6 @@ TEST(RenderFlat, ShadesTheColourByTheNormalsAngleToTheLight)
 		buffer.Clear();
 		RVTriangle triangle = centre_triangle(c.color, c.normal);
 		buffer.DrawFlat(triangle);
-		ASSERT_NE(buffer.drawingView, nullptr);
-		EXPECT_EQ(buffer.drawingView->HighColor(), c.shaded);
 		EXPECT_EQ(pixel_at(buffer, 320, 240), pixel_word(c.shaded));
 		buffer.MakeReady();
 	}
@@ -101,8 +95,8 @@ TEST(RenderFlat, KeepsTheLowEightBitsOfAShadeOutsideZeroToOne)
 	const RVVertex w = triangle.normal * light;
 	const float shade = float(1.0 - std::sqrt(double(w.x) * w.x + double(w.y) * w.y) / 1.5);
 	ASSERT_LT(shade, 0.0f);
-	const int channel = int(double(shade) * 255);
-	EXPECT_EQ(buffer.drawingView->HighColor().red, uint8(channel & 0xff));
+	const uint8 channel = uint8(int(double(shade) * 255) & 0xff);
+	EXPECT_EQ(pixel_at(buffer, 320, 240), pixel_word({channel, channel, channel, 255}));
 	buffer.MakeReady();
 }
 
@@ -141,53 +135,35 @@ TEST(RenderFlat, FillsTheUnroundedProjectionOfTheCorners)
 }
 
 
-TEST(RenderFlat, MakesOneLockedDrawingViewPerFrameAndDropsItInMakeReady)
+TEST(RenderFlat, FillsTheBitsThemselvesWithoutAViewALockOrASync)
 {
+	// A platform whose views fill differently, and later, has no part in the
+	// frame: the buffer fills its bits itself, at once or band by band.
 	RVBuffer buffer(BRect(0, 0, 639, 479), 240);
 	RVTriangle triangle = centre_triangle(kWhite, RVVertex(0, 0, -1));
 	const RVTriangle before = triangle;
-
-	// A frame without flat triangles.
-	buffer.MakeReady();
-	EXPECT_EQ(buffer.drawingView, nullptr);
-	EXPECT_EQ(buffer.CountChildren(), 0);
-	EXPECT_EQ(BitmapPrivate::LockCount(buffer), 0);
-	EXPECT_EQ(BitmapPrivate::SyncCount(buffer), 0);
-
-	for (int frame = 0; frame < 3; frame++) {
-		SCOPED_TRACE(frame);
-		buffer.Clear();
-		buffer.DrawFlat(triangle);
-		BView* view = buffer.drawingView;
-		ASSERT_NE(view, nullptr);
-		EXPECT_EQ(buffer.CountChildren(), 1);
-		EXPECT_EQ(buffer.ChildAt(0), view);
-		EXPECT_EQ(ViewPrivate::TargetBitmap(*view), &buffer);
-		EXPECT_EQ(BitmapPrivate::LockCount(buffer), 1);
-		EXPECT_EQ(view->Frame(), buffer.Bounds());
-		EXPECT_EQ(view->Name(), nullptr);
-		EXPECT_EQ(view->ResizingMode(), uint32(B_FOLLOW_LEFT | B_FOLLOW_TOP));
-		EXPECT_EQ(view->Flags(), uint32(B_WILL_DRAW));
-
-		// Later triangles of the frame reuse the view and take no lock.
-		buffer.DrawFlat(triangle);
-		EXPECT_EQ(buffer.drawingView, view);
-		EXPECT_EQ(BitmapPrivate::LockCount(buffer), 1);
-
-		// The view is synced while it still draws into the buffer, so a
-		// platform that draws later has finished before the frame is shown.
-		EXPECT_EQ(BitmapPrivate::SyncCount(buffer), frame);
-		buffer.MakeReady();
-		EXPECT_EQ(BitmapPrivate::SyncCount(buffer), frame + 1);
+	const auto untouched = [&] {
 		EXPECT_EQ(buffer.drawingView, nullptr);
 		EXPECT_EQ(buffer.CountChildren(), 0);
 		EXPECT_EQ(BitmapPrivate::LockCount(buffer), 0);
-		// A second one in a row does nothing.
+		EXPECT_EQ(BitmapPrivate::SyncCount(buffer), 0);
+	};
+
+	for (const bool banded : {false, true, true, false}) {
+		SCOPED_TRACE(banded ? "band by band" : "at once");
+		if (banded)
+			buffer.StartFrame();
+		else
+			buffer.Clear();
+		buffer.DrawFlat(triangle);
+		buffer.DrawFlat(triangle);
+		untouched();
 		buffer.MakeReady();
-		EXPECT_EQ(buffer.drawingView, nullptr);
-		EXPECT_EQ(BitmapPrivate::LockCount(buffer), 0);
-		EXPECT_EQ(BitmapPrivate::SyncCount(buffer), frame + 1);
-		// What was drawn stays.
+		untouched();
+		EXPECT_EQ(pixel_at(buffer, 320, 240), 0x00959595u);
+		// A second one in a row changes nothing.
+		buffer.MakeReady();
+		untouched();
 		EXPECT_EQ(pixel_at(buffer, 320, 240), 0x00959595u);
 	}
 
@@ -196,12 +172,12 @@ TEST(RenderFlat, MakesOneLockedDrawingViewPerFrameAndDropsItInMakeReady)
 }
 
 
-TEST(RenderFlat, BufferDestroyedInTheMiddleOfAFrameReleasesItsView)
+TEST(RenderFlat, BufferDestroyedInTheMiddleOfAFrameLeavesNothingBehind)
 {
 	// Left to the leak checker of the sanitizer build.
 	auto buffer = std::make_unique<RVBuffer>(BRect(0, 0, 63, 47), 20);
 	RVTriangle triangle = centre_triangle(kWhite, RVVertex(0, 0, -1));
+	buffer->StartFrame();
 	buffer->DrawFlat(triangle);
-	ASSERT_NE(buffer->drawingView, nullptr);
 	buffer.reset();
 }

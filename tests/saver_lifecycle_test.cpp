@@ -186,7 +186,7 @@ TEST(SaverLifecycle, FirstFrameSizesTheBufferToTheViewAndScalesByItsHeight)
 		ASSERT_NE(saver->surface, nullptr);
 		EXPECT_EQ(saver->surface->count, 5000);
 		EXPECT_EQ(saver->surface->mode, 2);
-		// One bitmap per frame, and the frame's drawing view is gone.
+		// One bitmap per frame, and no view drew into the buffer.
 		EXPECT_EQ(host.presenter.count, 1);
 		EXPECT_EQ(host.presenter.last, saver->buffer);
 		EXPECT_EQ(saver->buffer->drawingView, nullptr);

@@ -2,6 +2,8 @@
 #include <Region.h>
 #include <View.h>
 
+#include "fill/TriangleFiller.h"
+
 #include <BitmapPresenter.h>
 #include <BitmapPrivate.h>
 #include <ViewPrivate.h>
@@ -266,6 +268,28 @@ BView::ConstrainClippingRegion(BRegion* region)
 	fConstrained = region != nullptr;
 	fConstraint = region != nullptr ? region->Frame() : BRect();
 	_UpdateClip();
+}
+
+
+void
+BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
+{
+	// The view's origin and clip in the bitmap's pixels, worked out when it
+	// was attached or moved; the clip is empty without a bitmap or bits.
+	if (fClip.IsEmpty())
+		return;
+	// Adding a zero origin changes no snapped coordinate, so it is not
+	// tested for. At a drawing scale the corners move to the bitmap's pixels
+	// (pixel edges are whole coordinates, so a scale is a product).
+	BPoint corners[3] = {p1 + fOrigin, p2 + fOrigin, p3 + fOrigin};
+	if (fScale != 1) {
+		for (BPoint& corner : corners)
+			corner = BPoint(corner.x * float(fScale), corner.y * float(fScale));
+	}
+	const fill::PixelTarget target = {static_cast<uint32*>(fTarget->Bits()),
+		fTarget->BytesPerRow() / 4, fClip.left, fClip.top, fClip.right, fClip.bottom};
+	fill::fill_triangle(target, {corners[0].x, corners[0].y}, {corners[1].x, corners[1].y},
+		{corners[2].x, corners[2].y}, pixel_word(p.data[0] != 0 ? fHighColor : fLowColor));
 }
 
 

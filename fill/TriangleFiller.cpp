@@ -1,5 +1,4 @@
-// The triangle filler: the rule that GPUs use, so that every frame is exactly
-// reproducible and triangles that share an edge neither overlap nor leave gaps.
+// The triangle filler.
 //
 // Corners are snapped to fixed point with 8 fractional bits. A pixel (i, j) is
 // sampled at its centre (256 i + 128, 256 j + 128) and is covered when every
@@ -15,15 +14,11 @@
 // A frame of the saver fills thousands of triangles of a few rows each, so
 // the set-up counts as much as the rows: the divisions that start the edge
 // walks go through the floating-point unit where their operands allow it.
-#include <View.h>
-
-#include <Bitmap.h>
-
-#include <BitmapPrivate.h>
+#include "fill/TriangleFiller.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
+#include <utility>
 
 // The SSE2 snapping and span stores and the x86-64 row step below make the whole frame
 // 10 % faster than their portable branches (1920x1080 detail 5: 0.875 against 0.974 ms,
@@ -39,20 +34,22 @@
 #endif
 
 
+namespace fill {
+
 namespace {
 
 // Corners further out than this are not filled; it keeps every product of the
 // edge functions within 64 bits.
 constexpr double kMaxCoordinate = 4194304.0; // 2^22
 
-constexpr int64 kSubPixels = 256;
-constexpr int64 kHalfPixel = 128;
+constexpr int64_t kSubPixels = 256;
+constexpr int64_t kHalfPixel = 128;
 
 
 struct FixedPoint
 {
-	int64 x;
-	int64 y;
+	int64_t x;
+	int64_t y;
 };
 
 
@@ -68,20 +65,20 @@ constexpr double kExactCoordinate = 65536.0;
 // register; whole corners swapped in memory were loaded 16 bytes at a time
 // just after the snapping stored them 8 bytes at a time, which the processor
 // cannot forward.
-using PackedCorner = int64;
+using PackedCorner = int64_t;
 
 
 FixedPoint
 unpack_corner(PackedCorner corner)
 {
-	return {int32(uint32(uint64(corner))), corner >> 32};
+	return {int32_t(uint32_t(uint64_t(corner))), corner >> 32};
 }
 
 
 // Snaps the three corners, or returns false when one is not filled. `exact`
 // tells whether all six coordinates lie within kExactCoordinate.
 bool
-snap_corners(BPoint p1, BPoint p2, BPoint p3, PackedCorner v[3], bool& exact)
+snap_corners(Corner p1, Corner p2, Corner p3, PackedCorner v[3], bool& exact)
 {
 #if defined(ZZ_SSE2_PATHS)
 	// Two coordinates at a time: the same double operations as one at a time,
@@ -101,7 +98,7 @@ snap_corners(BPoint p1, BPoint p2, BPoint p3, PackedCorner v[3], bool& exact)
 		return false;
 	const __m128d largest = _mm_max_pd(_mm_max_pd(size[0], size[1]), size[2]);
 	exact = _mm_movemask_pd(_mm_cmplt_pd(largest, _mm_set1_pd(kExactCoordinate))) == 3;
-	for (int32 k = 0; k < 3; k++) {
+	for (int32_t k = 0; k < 3; k++) {
 		// floor() of |t| < 2^31: truncate, then step down where that went up.
 		const __m128d t = _mm_add_pd(_mm_mul_pd(c[k], scale), half);
 		__m128i q = _mm_cvttpd_epi32(t);
@@ -113,9 +110,9 @@ snap_corners(BPoint p1, BPoint p2, BPoint p3, PackedCorner v[3], bool& exact)
 	return true;
 #else
 	const float coordinates[6] = {p1.x, p1.y, p2.x, p2.y, p3.x, p3.y};
-	int64 q[6];
+	int64_t q[6];
 	exact = true;
-	for (int32 k = 0; k < 6; k++) {
+	for (int32_t k = 0; k < 6; k++) {
 		const double value = coordinates[k];
 		// NaN and the infinities fail the comparison as well.
 		if (!(std::fabs(value) <= kMaxCoordinate))
@@ -123,12 +120,12 @@ snap_corners(BPoint p1, BPoint p2, BPoint p3, PackedCorner v[3], bool& exact)
 		exact = exact && std::fabs(value) < kExactCoordinate;
 		// floor() without a library call: |t| < 2^31, where truncation is exact.
 		const double t = value * 256.0 + 0.5;
-		q[k] = int64(t);
+		q[k] = int64_t(t);
 		if (double(q[k]) > t)
 			q[k]--;
 	}
-	for (int32 k = 0; k < 3; k++)
-		v[k] = PackedCorner(uint64(q[2 * k + 1]) << 32 | uint32(q[2 * k]));
+	for (int32_t k = 0; k < 3; k++)
+		v[k] = PackedCorner(uint64_t(q[2 * k + 1]) << 32 | uint32_t(q[2 * k]));
 	return true;
 #endif
 }
@@ -139,13 +136,13 @@ snap_corners(BPoint p1, BPoint p2, BPoint p3, PackedCorner v[3], bool& exact)
 // quotient is the floor or one above it, which the remainder then corrects. A
 // double division is several times cheaper than a 64-bit integer one.
 inline void
-floor_divide(int64 n, int64 d, bool exact, int64& quotient, int64& remainder)
+floor_divide(int64_t n, int64_t d, bool exact, int64_t& quotient, int64_t& remainder)
 {
 	if (exact) {
-		quotient = int64(double(n) / double(d));
+		quotient = int64_t(double(n) / double(d));
 		remainder = n - quotient * d;
 		// All ones when the quotient was one too large, else zero.
-		const int64 over = remainder >> 63;
+		const int64_t over = remainder >> 63;
 		quotient += over;
 		remainder += d & over;
 		return;
@@ -168,19 +165,19 @@ floor_divide(int64 n, int64 d, bool exact, int64& quotient, int64& remainder)
 // row, so the bound is stepped as quotient and remainder.
 struct EdgeWalk
 {
-	int64 quotient;
-	int64 remainder;
-	int64 divisor;
-	int64 quotientStep;
-	int64 remainderStep;
+	int64_t quotient;
+	int64_t remainder;
+	int64_t divisor;
+	int64_t quotientStep;
+	int64_t remainderStep;
 
-	inline void Start(FixedPoint a, FixedPoint b, int64 firstRow, bool exact)
+	inline void Start(FixedPoint a, FixedPoint b, int64_t firstRow, bool exact)
 	{
-		const int64 dx = b.x - a.x;
-		const int64 dy = b.y - a.y;
-		const int64 bias = dy < 0 ? 0 : 1;
-		const int64 absDy = dy > 0 ? dy : -dy;
-		const int64 numerator
+		const int64_t dx = b.x - a.x;
+		const int64_t dy = b.y - a.y;
+		const int64_t bias = dy < 0 ? 0 : 1;
+		const int64_t absDy = dy > 0 ? dy : -dy;
+		const int64_t numerator
 			= dx * (kSubPixels * firstRow + kHalfPixel - a.y) - bias + dy * (a.x - kHalfPixel);
 		divisor = kSubPixels * absDy;
 		floor_divide(numerator, divisor, exact, quotient, remainder);
@@ -194,13 +191,14 @@ struct EdgeWalk
 // covered by a fixed set of stores that overlap in its middle: the branches
 // depend only on the span's size class, which changes seldom from row to row.
 inline void
-store_span(uint32* line, int64 count, uint32 word)
+store_span(uint32_t* line, int64_t count, uint32_t word)
 {
 #if defined(ZZ_SSE2_PATHS)
-	const __m128i words = _mm_set1_epi32(int32(word));
-	const auto four = [&](uint32* at) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), words); };
-	const auto two = [&](uint32* at) { _mm_storel_epi64(reinterpret_cast<__m128i*>(at), words); };
-	uint32* const end = line + count;
+	const __m128i words = _mm_set1_epi32(int32_t(word));
+	const auto four
+		= [&](uint32_t* at) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), words); };
+	const auto two = [&](uint32_t* at) { _mm_storel_epi64(reinterpret_cast<__m128i*>(at), words); };
+	uint32_t* const end = line + count;
 	if (count <= 8) {
 		if (count >= 4) {
 			four(line);
@@ -232,7 +230,7 @@ store_span(uint32* line, int64 count, uint32 word)
 		four(end - 4);
 	}
 #else
-	for (int64 i = 0; i < count; i++)
+	for (int64_t i = 0; i < count; i++)
 		line[i] = word;
 #endif
 }
@@ -244,9 +242,10 @@ store_span(uint32* line, int64 count, uint32 word)
 // so that no carry is a borrow taken back: a subtraction, a conditional move
 // and an add or subtract with borrow, with no branch on a carry that is as
 // good as random from row to row.
-template <int64 kCarry>
+template <int64_t kCarry>
 inline void
-step_bound(int64& index, int64& remainder, int64 indexStep, int64 remainderStep, int64 divisor)
+step_bound(
+	int64_t& index, int64_t& remainder, int64_t indexStep, int64_t remainderStep, int64_t divisor)
 {
 	index += indexStep;
 	remainder += remainderStep;
@@ -255,7 +254,7 @@ step_bound(int64& index, int64& remainder, int64 indexStep, int64 remainderStep,
 #if defined(ZZ_X86_64_PATHS)
 	// One subtraction whose borrow both picks the remainder and moves the
 	// index; compilers spell it with two comparisons and a flag in a register.
-	int64 reduced = remainder;
+	int64_t reduced = remainder;
 	if constexpr (kCarry > 0)
 		asm("sub %[divisor], %[reduced]\n\t"
 			"cmovae %[reduced], %[remainder]\n\t"
@@ -271,9 +270,9 @@ step_bound(int64& index, int64& remainder, int64 indexStep, int64 remainderStep,
 			: [divisor] "r"(divisor)
 			: "cc");
 #else
-	const bool borrow = uint64(remainder) < uint64(divisor);
-	remainder = borrow ? remainder : int64(uint64(remainder) - uint64(divisor));
-	index -= kCarry * int64(borrow);
+	const bool borrow = uint64_t(remainder) < uint64_t(divisor);
+	remainder = borrow ? remainder : int64_t(uint64_t(remainder) - uint64_t(divisor));
+	index -= kCarry * int64_t(borrow);
 #endif
 }
 
@@ -286,20 +285,20 @@ step_bound(int64& index, int64& remainder, int64 indexStep, int64 remainderStep,
 // alias anything, do not make the compiler load and store them around every
 // row.
 template <bool kClip>
-int64
-fill_rows(uint32* bits, int64 row, int64 wordsPerRow, int64 rows, int64 clipLeft, int64 clipRight,
-	EdgeWalk& left, EdgeWalk& right, uint32 word)
+int64_t
+fill_rows(uint32_t* bits, int64_t row, int64_t wordsPerRow, int64_t rows, int64_t clipLeft,
+	int64_t clipRight, EdgeWalk& left, EdgeWalk& right, uint32_t word)
 {
 	// The left bound is the negated quotient of its walk.
-	int64 first = row - left.quotient;
-	int64 last = row + right.quotient;
-	int64 leftRemainder = left.remainder;
-	int64 rightRemainder = right.remainder;
-	const int64 leftStep = wordsPerRow - left.quotientStep - 1;
-	const int64 rightStep = wordsPerRow + right.quotientStep + 1;
-	for (int64 k = rows; k > 0; k--) {
-		const int64 from = kClip ? std::max(first, row + clipLeft) : first;
-		const int64 to = kClip ? std::min(last, row + clipRight) : last;
+	int64_t first = row - left.quotient;
+	int64_t last = row + right.quotient;
+	int64_t leftRemainder = left.remainder;
+	int64_t rightRemainder = right.remainder;
+	const int64_t leftStep = wordsPerRow - left.quotientStep - 1;
+	const int64_t rightStep = wordsPerRow + right.quotientStep + 1;
+	for (int64_t k = rows; k > 0; k--) {
+		const int64_t from = kClip ? std::max(first, row + clipLeft) : first;
+		const int64_t to = kClip ? std::min(last, row + clipRight) : last;
 		if (from <= to)
 			store_span(bits + from, to - from + 1, word);
 		step_bound<-1>(first, leftRemainder, leftStep, left.remainderStep, left.divisor);
@@ -318,8 +317,8 @@ fill_rows(uint32* bits, int64 row, int64 wordsPerRow, int64 rows, int64 clipLeft
 
 
 // floor(n / 256) for the row range; an arithmetic shift is a floor division.
-int64
-floor_pixels(int64 n)
+int64_t
+floor_pixels(int64_t n)
 {
 	return n >> 8;
 }
@@ -328,26 +327,13 @@ floor_pixels(int64 n)
 
 
 void
-BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
+fill_triangle(const PixelTarget& target, Corner p1, Corner p2, Corner p3, uint32_t word)
 {
-	// The view's origin and clip in the bitmap's pixels, worked out when it
-	// was attached or moved; the clip is empty without a bitmap or bits.
-	if (fClip.IsEmpty())
+	if (target.right < target.left || target.bottom < target.top || target.bits == nullptr)
 		return;
-	BBitmap* const bitmap = fTarget;
-	const BPoint origin = fOrigin;
-
-	// Adding a zero origin changes no snapped coordinate, so it is not
-	// tested for. At a drawing scale the corners move to the bitmap's pixels
-	// (pixel edges are whole coordinates, so a scale is a product).
-	BPoint corners[3] = {p1 + origin, p2 + origin, p3 + origin};
-	if (fScale != 1) {
-		for (BPoint& corner : corners)
-			corner = BPoint(corner.x * float(fScale), corner.y * float(fScale));
-	}
 	PackedCorner v[3];
 	bool exact;
-	if (!snap_corners(corners[0], corners[1], corners[2], v, exact))
+	if (!snap_corners(p1, p2, p3, v, exact))
 		return;
 
 	// The corners from top to bottom; ties in any order.
@@ -366,22 +352,22 @@ BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 	// (a top-left edge) and the two short ones down on the right, or the long
 	// edge down on the right and the short ones up on the left. With
 	// |coordinates| <= 2^30 both products and their difference fit in 64 bits.
-	const int64 side
+	const int64_t side
 		= (bottom.x - top.x) * (middle.y - top.y) - (bottom.y - top.y) * (middle.x - top.x);
 	if (side == 0)
 		return;
 	const bool middleRight = side < 0;
 
-	const int64 clipLeft = fClip.left;
-	const int64 clipRight = fClip.right;
-	const int64 clipTop = fClip.top;
-	const int64 clipBottom = fClip.bottom;
+	const int64_t clipLeft = target.left;
+	const int64_t clipRight = target.right;
+	const int64_t clipTop = target.top;
+	const int64_t clipBottom = target.bottom;
 
 	// Rows whose centre 256 j + 128 lies between the top and bottom corner. A
 	// level edge at the top (a top edge) takes the rows whose centre lies on
 	// it, one at the bottom does not.
-	const int64 firstRow = std::max(clipTop, -floor_pixels(kHalfPixel - top.y));
-	const int64 lastRow = std::min(
+	const int64_t firstRow = std::max(clipTop, -floor_pixels(kHalfPixel - top.y));
+	const int64_t lastRow = std::min(
 		clipBottom, floor_pixels(bottom.y - kHalfPixel - (middle.y == bottom.y ? 1 : 0)));
 	if (firstRow > lastRow)
 		return;
@@ -389,19 +375,18 @@ BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 	// the one below it. At the corner's own height the two give the same
 	// bound: both lines pass through the corner and, lying on one side, share
 	// the tie rule. A level short edge so bounds no row.
-	const int64 splitRow = std::min(lastRow, floor_pixels(middle.y - 1 - kHalfPixel));
-	const int64 restRow = std::max(firstRow, splitRow + 1);
+	const int64_t splitRow = std::min(lastRow, floor_pixels(middle.y - 1 - kHalfPixel));
+	const int64_t restRow = std::max(firstRow, splitRow + 1);
 
-	const uint32 word = pixel_word(p.data[0] != 0 ? fHighColor : fLowColor);
-	uint32* const bits = static_cast<uint32*>(bitmap->Bits());
-	const int64 wordsPerRow = bitmap->BytesPerRow() / 4;
-	int64 row = firstRow * wordsPerRow;
+	uint32_t* const bits = target.bits;
+	const int64_t wordsPerRow = target.wordsPerRow;
+	int64_t row = firstRow * wordsPerRow;
 
 	// On a row an edge bounds the columns where it crosses the row, which is
 	// between its ends: within a column of the triangle's box. Two columns
 	// inside the clip on both sides, clipping can change nothing.
-	const int64 minX = std::min({top.x, middle.x, bottom.x});
-	const int64 maxX = std::max({top.x, middle.x, bottom.x});
+	const int64_t minX = std::min({top.x, middle.x, bottom.x});
+	const int64_t maxX = std::max({top.x, middle.x, bottom.x});
 	const bool clipColumns = floor_pixels(minX - kHalfPixel) < clipLeft + 2
 		|| floor_pixels(maxX - kHalfPixel) > clipRight - 2;
 
@@ -415,7 +400,7 @@ BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 		along.Start(bottom, top, firstRow, exact);
 	else
 		along.Start(top, bottom, firstRow, exact);
-	const auto fillRows = [&](int64 from, int64 to) {
+	const auto fillRows = [&](int64_t from, int64_t to) {
 		row = clipColumns ? fill_rows<true>(
 				  bits, row, wordsPerRow, to - from + 1, clipLeft, clipRight, left, right, word)
 						  : fill_rows<false>(bits, row, wordsPerRow, to - from + 1, clipLeft,
@@ -436,3 +421,5 @@ BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 		fillRows(restRow, lastRow);
 	}
 }
+
+} // namespace fill

@@ -1,0 +1,43 @@
+// The triangle filler of every flat fill: the rule that GPUs use, so that
+// every frame is exactly reproducible and triangles that share an edge
+// neither overlap nor leave gaps. It knows nothing but 32-bit pixel words, so
+// that both the saver, which fills its own bitmap, and the platform's views
+// can use it.
+#ifndef FILL_TRIANGLE_FILLER_H
+#define FILL_TRIANGLE_FILLER_H
+
+#include <cstdint>
+
+namespace fill {
+
+// Where a fill may write: the word of column i, row j is
+// bits[j * wordsPerRow + i]; the columns left to right and the rows top to
+// bottom, both ends included, lie within the bits (none when right < left or
+// bottom < top).
+struct PixelTarget
+{
+	uint32_t* bits = nullptr;
+	int64_t wordsPerRow = 0;
+	int64_t left = 0;
+	int64_t top = 0;
+	int64_t right = -1;
+	int64_t bottom = -1;
+};
+
+// A corner in pixels: pixel (i, j) covers [i, i + 1) x [j, j + 1).
+struct Corner
+{
+	float x;
+	float y;
+};
+
+// Writes `word` into every pixel of the target whose centre the triangle
+// covers. Corners are snapped to 1/256 pixel (floor(256 c + 0.5)); a centre
+// on a top or left edge is covered, one on a bottom or right edge is not. A
+// triangle of no area, or with a corner that is not finite or lies beyond
+// 2^22, is not filled.
+void fill_triangle(const PixelTarget& target, Corner p1, Corner p2, Corner p3, uint32_t word);
+
+} // namespace fill
+
+#endif
