@@ -126,6 +126,32 @@ TEST(PlatformFont, SystemFontsArePlainTenAndBoldTwelveInAHelveticaLikeFace)
 }
 
 
+TEST(PlatformFont, TestsCanSetTheSystemFontsAndPutThemBack)
+{
+	const BFont plain(*be_plain_font);
+	const BFont bold(*be_bold_font);
+	BFont noto;
+	noto.SetFamilyAndStyle("Noto Sans", "Regular");
+	noto.SetSize(12);
+	BFont notoBold(noto);
+	notoBold.SetFamilyAndStyle(nullptr, "Bold");
+
+	BPrivate::set_system_fonts(noto, notoBold);
+	EXPECT_EQ(*be_plain_font, noto);
+	EXPECT_EQ(*be_bold_font, notoBold);
+	EXPECT_EQ(be_bold_font->Face(), B_BOLD_FACE);
+	// Views made from now on start in the new plain font.
+	BFont font;
+	BView(BRect(0, 0, 9, 9), "new", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW).GetFont(&font);
+	EXPECT_EQ(font, noto);
+	EXPECT_EQ(BFont(), plain);
+
+	BPrivate::set_system_fonts(plain, bold);
+	EXPECT_EQ(*be_plain_font, plain);
+	EXPECT_EQ(*be_bold_font, bold);
+}
+
+
 TEST(PlatformFont, MetricsComeFromTheFontFile)
 {
 	font_height height;

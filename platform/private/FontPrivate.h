@@ -7,6 +7,8 @@
 #error "for the host, the tests and the platform library only: not part of the platform's API"
 #endif
 
+#include <Font.h>
+
 namespace BPrivate {
 
 // Whether fontconfig has a face of this family itself, rather than a
@@ -14,6 +16,12 @@ namespace BPrivate {
 // Sans, Liberation Sans (both with Helvetica's metrics, as the platform's own
 // face) and DejaVu Sans.
 bool font_family_installed(const char* family);
+
+// Makes be_plain_font and be_bold_font copies of these, as another platform's
+// system fonts are (Haiku's: Noto Sans at 12 and 12), so that a test can lay
+// out in them. Views and fonts made before keep theirs, and so does BFont(),
+// which stays this platform's own plain font. Not while another thread draws.
+void set_system_fonts(const BFont& plain, const BFont& bold);
 
 } // namespace BPrivate
 

@@ -468,12 +468,22 @@ BFont::GetHeight(font_height* height) const
 }
 
 
-static const BFont kPlainFont;
-static const BFont kBoldFont = [] {
+// What be_plain_font and be_bold_font point to: constant but for the tests'
+// set_system_fonts.
+static BFont sPlainFont;
+static BFont sBoldFont = [] {
 	BFont font;
 	font.SetFamilyAndStyle(nullptr, kBoldStyle);
 	font.SetSize(kBoldSize);
 	return font;
 }();
-const BFont* be_plain_font = &kPlainFont;
-const BFont* be_bold_font = &kBoldFont;
+const BFont* be_plain_font = &sPlainFont;
+const BFont* be_bold_font = &sBoldFont;
+
+
+void
+BPrivate::set_system_fonts(const BFont& plain, const BFont& bold)
+{
+	sPlainFont = plain;
+	sBoldFont = bold;
+}
