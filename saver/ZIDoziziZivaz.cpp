@@ -130,28 +130,35 @@ ZIDoziziZivaz::StartConfig(BView* view)
 	if (view == nullptr)
 		return;
 
+	// The frames hold 10-point text, the plain font they were laid out for;
+	// at Haiku's 12 the version label and the slider outgrow them.
+	constexpr float kTextSize = 10;
+
 	BStringView* title = new BStringView(BRect(10, 10, 150, 35), B_EMPTY_STRING, "ZI DoziziZivaz",
 		B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
 	title->SetFont(be_bold_font, B_FONT_ALL);
 	title->SetFontSize(15);
 	view->AddChild(title, nullptr);
 
-	view->AddChild(new BStringView(BRect(150, 15, 300, 30), B_EMPTY_STRING, "   Ver. 0.0.2 ",
-					   B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
-		nullptr);
+	BStringView* version = new BStringView(BRect(150, 15, 300, 30), B_EMPTY_STRING,
+		"   Ver. 0.0.2 ", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
+	version->SetFontSize(kTextSize);
+	view->AddChild(version, nullptr);
 
 	// Created here, added last, once it is set up.
 	slider = new BSlider(BRect(20, 50, 200, 100), "detail", "detail", nullptr, 1, 10, B_BLOCK_THUMB,
 		B_FOLLOW_LEFT | B_FOLLOW_TOP, B_NAVIGABLE | B_WILL_DRAW | B_FRAME_EVENTS);
+	slider->SetFontSize(kTextSize);
 
-	view->AddChild(new BStringView(BRect(20, 100, 250, 120), B_EMPTY_STRING,
-					   "This slider does not (yet) work perfectly...", B_FOLLOW_LEFT | B_FOLLOW_TOP,
-					   B_WILL_DRAW),
-		nullptr);
+	BStringView* note = new BStringView(BRect(20, 100, 250, 120), B_EMPTY_STRING,
+		"This slider does not (yet) work perfectly...", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
+	note->SetFontSize(kTextSize);
+	view->AddChild(note, nullptr);
 
-	view->AddChild(new EMailStringView(BRect(20, 120, 200, 160), nullptr, contactAddress,
-					   B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
-		nullptr);
+	EMailStringView* contact = new EMailStringView(BRect(20, 120, 200, 160), nullptr,
+		contactAddress, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
+	contact->SetFontSize(kTextSize);
+	view->AddChild(contact, nullptr);
 
 	slider->SetHashMarks(B_HASH_MARKS_BOTTOM);
 	// One more mark than the ten values of the range.

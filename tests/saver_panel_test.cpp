@@ -9,12 +9,18 @@
 #include "saver/ZIDoziziZivaz.h"
 #include "tests/support/MailStandIn.h"
 
+#include <Bitmap.h>
 #include <Message.h>
 #include <Slider.h>
 #include <StringView.h>
 
+#include <FontPrivate.h>
+#include <ViewPrivate.h>
+
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,6 +89,157 @@ expect_label(BView* view, BRect frame, const char* name, const char* text)
 	EXPECT_EQ(label->Flags(), kLabelFlags);
 }
 
+
+// The system fonts as a platform has them: the family's plain style and its
+// bold one (a null family keeps this platform's own face) at two sizes.
+struct SystemFontCase
+{
+	const char* family;
+	const char* plainStyle;
+	float plainSize;
+	float boldSize;
+};
+
+
+// Puts the case's system fonts in place for as long as it lives.
+class SystemFonts
+{
+public:
+	explicit SystemFonts(const SystemFontCase& fonts) : fPlain(*be_plain_font), fBold(*be_bold_font)
+	{
+		BFont plain(fPlain);
+		BFont bold(fBold);
+		if (fonts.family != nullptr) {
+			plain.SetFamilyAndStyle(fonts.family, fonts.plainStyle);
+			bold.SetFamilyAndStyle(fonts.family, "Bold");
+		}
+		plain.SetSize(fonts.plainSize);
+		bold.SetSize(fonts.boldSize);
+		BPrivate::set_system_fonts(plain, bold);
+	}
+
+	~SystemFonts() { BPrivate::set_system_fonts(fPlain, fBold); }
+
+private:
+	BFont fPlain;
+	BFont fBold;
+};
+
+
+using Pixels = std::vector<uint32>;
+constexpr uint32 kWhite = 0xffffff;
+
+
+// How far the pixels are from white, summed over every channel: the ink of
+// what was drawn on white.
+int64
+ink(const Pixels& pixels)
+{
+	int64 sum = 0;
+	for (const uint32 word : pixels)
+		sum += 3 * 255 - ((word >> 16) & 0xff) - ((word >> 8) & 0xff) - (word & 0xff);
+	return sum;
+}
+
+
+// The ink of the text in the font and colour, drawn with room above, below
+// and after it. It starts at the view's left edge, as a label's does: what a
+// glyph reaches left of the pen (DejaVu Sans's T at 10, by a column) is the
+// face's matter, not the frame's.
+int64
+text_ink(const BFont& font, rgb_color color, const char* text)
+{
+	BBitmap bitmap(BRect(0, 0, 639, 159), B_RGB32, true);
+	BView view(BRect(40, 0, 639, 159), "ink", kFollowLeftTop, kLabelFlags);
+	uint32* bits = static_cast<uint32*>(bitmap.Bits());
+	std::fill_n(bits, 640 * 160, kWhite);
+	bitmap.AddChild(&view);
+	view.SetFont(&font);
+	view.SetHighColor(color);
+	view.DrawString(text, BPoint(0, 100));
+	bitmap.RemoveChild(&view);
+	return ink(Pixels(bits, bits + 640 * 160));
+}
+
+
+// The host's panel view attached to a bitmap, in which each child is drawn
+// alone on white, clipped to its frame as always.
+class PanelCanvas
+{
+public:
+	explicit PanelCanvas(BView& panel) : fPanel(panel) { fBitmap.AddChild(&fPanel); }
+	~PanelCanvas() { fBitmap.RemoveChild(&fPanel); }
+
+	Pixels Draw(BView& child)
+	{
+		uint32* bits = static_cast<uint32*>(fBitmap.Bits());
+		std::fill_n(bits, kPixels, kWhite);
+		BPrivate::ViewPrivate::DrawTree(child);
+		return Pixels(bits, bits + kPixels);
+	}
+
+	// The rows in which the two drawings differ.
+	static std::set<int32> RowsBetween(const Pixels& one, const Pixels& other)
+	{
+		std::set<int32> rows;
+		for (size_t i = 0; i < one.size(); i++) {
+			if (one[i] != other[i])
+				rows.insert(int32(i / kWidth));
+		}
+		return rows;
+	}
+
+private:
+	static constexpr size_t kWidth = 400;
+	static constexpr size_t kPixels = kWidth * 200;
+
+	BView& fPanel;
+	BBitmap fBitmap{BRect(0, 0, 399, 199), B_RGB32, true};
+};
+
+
+// A slider's parts lie one under the other and inside its frame, and its texts
+// are whole and clear of the hash marks: blank texts of the same layout show
+// the texts' ink, a slider without marks then shows the marks'.
+void
+expect_slider_fits(BSlider& slider, PanelCanvas& canvas)
+{
+	float width = 0;
+	float height = 0;
+	slider.GetPreferredSize(&width, &height);
+	EXPECT_LE(width, slider.Frame().Width());
+	EXPECT_LE(height, slider.Frame().Height());
+
+	const std::string label = slider.Label();
+	const std::string low = slider.MinLimitLabel();
+	const std::string high = slider.MaxLimitLabel();
+	const hash_mark_location marks = slider.HashMarks();
+	const Pixels drawn = canvas.Draw(slider);
+	slider.SetLabel(" ");
+	slider.SetLimitLabels(" ", " ");
+	const Pixels blank = canvas.Draw(slider);
+	slider.SetHashMarks(B_HASH_MARKS_NONE);
+	const Pixels bare = canvas.Draw(slider);
+	slider.SetHashMarks(marks);
+	slider.SetLabel(label.c_str());
+	slider.SetLimitLabels(low.c_str(), high.c_str());
+
+	const std::set<int32> markRows = PanelCanvas::RowsBetween(blank, bare);
+	const std::set<int32> textRows = PanelCanvas::RowsBetween(drawn, blank);
+	EXPECT_FALSE(markRows.empty());
+	for (const int32 row : textRows) {
+		EXPECT_EQ(markRows.count(row), 0u) << "text and hash marks in row " << row;
+	}
+
+	// The slider draws its texts in black.
+	BFont font;
+	slider.GetFont(&font);
+	const rgb_color black = {0, 0, 0, 255};
+	EXPECT_EQ(ink(drawn) - ink(blank),
+		text_ink(font, black, label.c_str()) + text_ink(font, black, low.c_str())
+			+ text_ink(font, black, high.c_str()));
+}
+
 } // namespace
 
 
@@ -101,19 +258,27 @@ TEST(SaverPanel, StartConfigAddsTheFiveWidgetsInOrder)
 	bold.SetSize(15);
 	EXPECT_EQ(font, bold);
 
+	// The other four in the plain font at 10 points.
+	BFont plain(*be_plain_font);
+	plain.SetSize(10);
+
 	SCOPED_TRACE("version");
 	expect_label(view->ChildAt(1), BRect(150, 15, 300, 30), "", "   Ver. 0.0.2 ");
 	view->ChildAt(1)->GetFont(&font);
-	EXPECT_EQ(font, *be_plain_font);
+	EXPECT_EQ(font, plain);
 
 	SCOPED_TRACE("note");
 	expect_label(view->ChildAt(2), BRect(20, 100, 250, 120), "",
 		"This slider does not (yet) work perfectly...");
+	view->ChildAt(2)->GetFont(&font);
+	EXPECT_EQ(font, plain);
 
 	SCOPED_TRACE("contact");
 	expect_label(view->ChildAt(3), BRect(20, 120, 200, 160), nullptr, contactAddress);
 	ASSERT_NE(dynamic_cast<EMailStringView*>(view->ChildAt(3)), nullptr);
 	EXPECT_EQ(view->ChildAt(3)->HighColor(), (rgb_color{0, 0, 255, 255}));
+	view->ChildAt(3)->GetFont(&font);
+	EXPECT_EQ(font, plain);
 
 	SCOPED_TRACE("slider");
 	auto* slider = dynamic_cast<BSlider*>(view->ChildAt(4));
@@ -137,37 +302,65 @@ TEST(SaverPanel, StartConfigAddsTheFiveWidgetsInOrder)
 	EXPECT_EQ(slider->HashMarkCount(), 11);
 	EXPECT_STREQ(slider->MinLimitLabel(), "low");
 	EXPECT_STREQ(slider->MaxLimitLabel(), "high");
+	slider->GetFont(&font);
+	EXPECT_EQ(font, plain);
 }
 
 
 TEST(SaverPanel, EveryTextFitsItsFrameInTheSystemFonts)
 {
-	// With the contact address that the build has by default.
-	auto saver = make_saver();
-	auto view = make_panel_view();
-	saver->StartConfig(view.get());
-	int32 texts = 0;
-	for (int32 i = 0; i < view->CountChildren(); i++) {
-		BView* child = view->ChildAt(i);
-		const BRect frame = child->Frame();
-		std::vector<const char*> lines;
-		if (auto* label = dynamic_cast<BStringView*>(child))
-			lines = {label->Text()};
-		else if (auto* slider = dynamic_cast<BSlider*>(child))
-			lines = {slider->Label(), slider->MinLimitLabel(), slider->MaxLimitLabel()};
-		font_height height;
-		child->GetFontHeight(&height);
-		for (const char* text : lines) {
-			if (text == nullptr)
-				continue;
-			texts++;
-			EXPECT_LE(child->StringWidth(text), frame.Width()) << text;
-			EXPECT_LE(std::ceil(height.ascent) + std::ceil(height.descent), frame.Height() + 1)
-				<< text;
+	// This platform's own (a Helvetica-metric face, else DejaVu Sans, at 10
+	// and 12), that fall-back, and Haiku's Noto Sans at its 12 and 12 and at
+	// those first sizes.
+	const SystemFontCase cases[] = {
+		{nullptr, nullptr, 10, 12},
+		{"DejaVu Sans", "Book", 10, 12},
+		{"Noto Sans", "Regular", 10, 12},
+		{"Noto Sans", "Regular", 12, 12},
+	};
+	for (const SystemFontCase& c : cases) {
+		SCOPED_TRACE(std::string(c.family != nullptr ? c.family : "own face") + " "
+			+ std::to_string(int(c.plainSize)) + "/" + std::to_string(int(c.boldSize)));
+		if (c.family != nullptr) {
+			ASSERT_TRUE(BPrivate::font_family_installed(c.family)) << "scripts/install-deps";
 		}
+		SystemFonts fonts(c);
+		// With the contact address that the build has by default.
+		auto saver = make_saver();
+		auto view = make_panel_view();
+		saver->StartConfig(view.get());
+		PanelCanvas canvas(*view);
+		int32 texts = 0;
+		for (int32 i = 0; i < view->CountChildren(); i++) {
+			BView* child = view->ChildAt(i);
+			const BRect frame = child->Frame();
+			std::vector<const char*> lines;
+			if (auto* label = dynamic_cast<BStringView*>(child)) {
+				lines = {label->Text()};
+				// All of the text's ink shows inside the view.
+				BFont font;
+				child->GetFont(&font);
+				EXPECT_EQ(
+					ink(canvas.Draw(*child)), text_ink(font, child->HighColor(), label->Text()))
+					<< label->Text();
+			} else if (auto* slider = dynamic_cast<BSlider*>(child)) {
+				lines = {slider->Label(), slider->MinLimitLabel(), slider->MaxLimitLabel()};
+				expect_slider_fits(*slider, canvas);
+			}
+			font_height height;
+			child->GetFontHeight(&height);
+			for (const char* text : lines) {
+				if (text == nullptr)
+					continue;
+				texts++;
+				EXPECT_LE(child->StringWidth(text), frame.Width()) << text;
+				EXPECT_LE(std::ceil(height.ascent) + std::ceil(height.descent), frame.Height() + 1)
+					<< text;
+			}
+		}
+		EXPECT_GE(texts, 5);
+		saver->StopConfig();
 	}
-	EXPECT_GE(texts, 5);
-	saver->StopConfig();
 }
 
 
