@@ -218,6 +218,8 @@ run_saver(BScreenSaver& saver, FrameTarget& target, const RunOptions& options, s
 				height = target.Height();
 				view.ResizeTo(float(width - 1), float(height - 1));
 			}
+			// Before every frame: the saver may set it at any time.
+			target.SetViewColor(view.ViewColor());
 			if (ticker.Tick()) {
 				drawn++;
 				if (!presenter.Failure().empty()) {

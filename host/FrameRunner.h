@@ -93,8 +93,9 @@ bool saver_is_set_up(BScreenSaver& saver, std::string& error);
 // Runs the saver on the target:
 //   InitCheck (stop unless B_OK); SetTickSize(delay) when given;
 //   StartSaver(view, false) (stop unless B_OK); then the ticks of a
-//   FrameTicker, the view resized to the target's size before each, with a
-//   wait for the target's next tick after each; a tick at once when the
+//   FrameTicker, the view resized to the target's size and its colour given
+//   to the target before each, with a wait for the target's next tick after
+//   each; a tick at once when the
 //   target asks for it (kDrawNow), and none while it is hidden, so that the
 //   run goes on where it was when it is shown again. At the end StopSaver
 //   (only after a successful StartSaver).

@@ -3,6 +3,7 @@
 #ifndef HOST_FRAME_TARGET_H
 #define HOST_FRAME_TARGET_H
 
+#include <GraphicsDefs.h>
 #include <Point.h>
 #include <Rect.h>
 
@@ -54,7 +55,8 @@ enum class WaitResult {
 //
 // The runner, once per tick:
 //   1. reads Width() and Height() and, if they changed, restarts at frame 0
-//      with a view of the new size;
+//      with a view of the new size; gives the view's colour to
+//      SetViewColor;
 //   2. calls the saver's Draw; each DrawBitmap of the host's view arrives as
 //      one Present (the saver hands over a finished frame in one piece), or
 //      as one PresentPart when the saver names the part that changed; with
@@ -76,6 +78,16 @@ public:
 	// The dots per inch that text on the target is sized by; kDefaultDpi
 	// where there is no display to ask (headless).
 	virtual double Dpi() const { return kDefaultDpi; }
+
+	// The colour of the host's view (BView::ViewColor) as the saver last set
+	// it, before every frame: what the target shows where no frame has
+	// drawn, as the platform's app_server fills a view with it where it is
+	// exposed. A target that keeps what it shows (a window) fills with it
+	// around the first frame, after a change of size and where it was
+	// exposed; one that makes every frame's picture anew fills around each
+	// frame (backdrop_color). Transparent (alpha 0, the view's default):
+	// the window keeps what it shows there.
+	virtual void SetViewColor(rgb_color color) { (void)color; }
 
 	// A finished frame, or a part of one, with its top-left corner at `where`
 	// in the target's pixels. The bitmap is only borrowed for the call: a
@@ -126,6 +138,14 @@ public:
 // bounds, could not be allocated: "frame of 16384x16384 needs 1024 MiB: out
 // of memory" (its bytes rounded up to whole MiB).
 std::string frame_memory_text(const BRect& bounds);
+
+// What a target that makes every frame's picture anew shows where the frame
+// does not reach: the view colour, black where that is transparent.
+constexpr rgb_color
+backdrop_color(rgb_color viewColor)
+{
+	return viewColor.alpha != 0 ? viewColor : rgb_color{0, 0, 0, 255};
+}
 
 // The whole pixels that a bitmap covers with its top-left corner at `where`
 // (whole coordinates).

@@ -124,7 +124,7 @@ HeadlessTarget::Present(const BBitmap& bitmap, BPoint where)
 	fFrame->AddChild(&composer);
 	fFrame->Lock();
 	if (!whole && !fUnwritten) {
-		composer.SetHighColor(0, 0, 0);
+		composer.SetHighColor(fBackdrop);
 		composer.FillRect(bounds);
 	}
 	composer.DrawBitmap(&bitmap, where);

@@ -19,7 +19,8 @@ namespace host {
 //
 // A Present that covers the whole target starts a frame, and so does the
 // first Present of a tick: a part of a frame (another size, or not at the
-// corner) then lies in a black frame of the target's size. A part that
+// corner) then lies in a frame of the target's size in the view colour
+// (backdrop_color: black where it is transparent). A part that
 // follows in the same tick (the -fps figures) is drawn over the frame. The
 // frame is written once it is complete: at the next frame, the next wait or
 // the end of the run.
@@ -39,6 +40,7 @@ public:
 
 	int Width() const override { return fSize.width; }
 	int Height() const override { return fSize.height; }
+	void SetViewColor(rgb_color color) override { fBackdrop = backdrop_color(color); }
 	void Present(const BBitmap& bitmap, BPoint where) override;
 	// Returns at once: kQuit when `stopFd` is readable, kError once a frame
 	// could not be written, else kTick.
@@ -74,6 +76,8 @@ private:
 	bool fUnwritten = false;
 	// Whether a frame was started since the last wait.
 	bool fInFrame = false;
+	// What the frame shows where its Presents do not reach.
+	rgb_color fBackdrop = {0, 0, 0, 255};
 };
 
 } // namespace host

@@ -60,10 +60,11 @@ poll_timeout(Clock::time_point deadline)
 }
 
 
-// The bitmap's pixels that fall into the buffer, at `where`; black around
-// them, so that no buffer shows an older frame's rest.
+// The bitmap's pixels that fall into the buffer, at `where`; `backdrop`
+// around them, so that no buffer shows an older frame's rest.
 void
-copy_frame(const BBitmap& bitmap, BPoint where, uint32* target, int width, int height)
+copy_frame(
+	const BBitmap& bitmap, BPoint where, uint32 backdrop, uint32* target, int width, int height)
 {
 	const auto* source = static_cast<const uint32*>(bitmap.Bits());
 	const int32 sourceWidth = BitmapPrivate::PixelWidth(bitmap);
@@ -80,14 +81,14 @@ copy_frame(const BBitmap& bitmap, BPoint where, uint32* target, int width, int h
 		uint32* line = target + size_t(row) * size_t(width);
 		const int sourceRow = row - top;
 		if (sourceRow < 0 || sourceRow >= sourceHeight || from == to) {
-			std::fill(line, line + width, 0);
+			std::fill(line, line + width, backdrop);
 			continue;
 		}
-		std::fill(line, line + from, 0);
+		std::fill(line, line + from, backdrop);
 		std::memcpy(line + from,
 			source + size_t(sourceRow) * size_t(sourceWidth) + size_t(from - left),
 			size_t(to - from) * 4);
-		std::fill(line + to, line + width, 0);
+		std::fill(line + to, line + width, backdrop);
 	}
 }
 
@@ -344,6 +345,13 @@ WaylandOutput::LastFrame() const
 
 
 void
+WaylandOutput::SetViewColor(rgb_color color)
+{
+	fBackdrop = pixel_word(backdrop_color(color));
+}
+
+
+void
 WaylandOutput::Present(const BBitmap& bitmap, BPoint where)
 {
 	if (!fFailure.empty() || fQuit)
@@ -362,7 +370,7 @@ WaylandOutput::Present(const BBitmap& bitmap, BPoint where)
 		fCounts.skipped++;
 		return;
 	}
-	copy_frame(bitmap, where, buffer->pixels, fWidth, fHeight);
+	copy_frame(bitmap, where, fBackdrop, buffer->pixels, fWidth, fHeight);
 
 	wl_surface* surface = fObjects->surface.get();
 	wl_surface_attach(surface, buffer->buffer, 0, 0);

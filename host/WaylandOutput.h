@@ -84,9 +84,11 @@ public:
 	// 96 times the scale, so that text keeps its size on the screen.
 	double Dpi() const override;
 
+	// The buffer's pixels around a frame from now on (backdrop_color).
+	void SetViewColor(rgb_color color) override;
 	// Copies the bitmap into a free buffer (the part that lies in the
-	// buffer; the rest black), damages and commits it; with every buffer
-	// still held by the compositor the frame is skipped.
+	// buffer; the rest in the view colour), damages and commits it; with
+	// every buffer still held by the compositor the frame is skipped.
 	void Present(const BBitmap& bitmap, BPoint where) override;
 	// One poll on the display and the stop descriptor until the deadline.
 	// kDrawNow for a new size or scale; kQuit for the close request, a
@@ -148,6 +150,8 @@ private:
 	WaylandKeyboard fKeyboard;
 	WaylandBuffers fBuffers;
 	const uint32* fLastFrame = nullptr;
+	// A frame's surroundings, as a B_RGB32 word.
+	uint32 fBackdrop = 0;
 	// A failure of Present's, which the next wait reports.
 	std::string fFailure;
 

@@ -49,6 +49,9 @@ public:
 	// The window is gone: no completion will come for what was put.
 	void ForgetPending() { fPendingPuts = 0; }
 
+	// How a B_RGB32 word becomes a pixel of the window.
+	const X11PixelFormat& Format() const { return fFormat; }
+
 	// Whether a frame's pixels can be put as they are: shared memory, the
 	// format kCopy at scale 1, 32 bits per pixel in this machine's order.
 	bool CanPutInPlace() const { return fCanPutInPlace; }

@@ -72,6 +72,8 @@ public:
 	int Height() const override { return fWindow->Height(); }
 	// The display's (display_dpi, with the placement's -xrm lines).
 	double Dpi() const override { return fWindow->Dpi(); }
+	// Filled where no frame was put (X11Window::SetViewColor).
+	void SetViewColor(rgb_color color) override { fWindow->SetViewColor(color); }
 
 	// Puts the bitmap at `where`, from its own pixels or copied into the
 	// window's image (X11Window::Present); the window clips it. The first

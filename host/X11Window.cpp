@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -395,6 +396,8 @@ X11Window::PresentPart(const BBitmap& bitmap, BPoint where, BRect part)
 	const int32 width = BitmapPrivate::PixelWidth(bitmap);
 	const int32 height = BitmapPrivate::PixelHeight(bitmap);
 	const bool inside = x >= 0 && y >= 0 && x + width <= fWidth && y + height <= fHeight;
+	if (std::exchange(fFillAround, false))
+		_FillAround(x * fScale, y * fScale, width * fScale, height * fScale);
 	const BRect whole = pixel_area(bitmap);
 	// What the window shows outside the part must be this bitmap's last
 	// frame, else all of it goes.
@@ -413,6 +416,51 @@ X11Window::PresentPart(const BBitmap& bitmap, BPoint where, BRect part)
 	fPartShown = false;
 	XFlush(fDisplay.get());
 	return true;
+}
+
+
+void
+X11Window::SetViewColor(rgb_color color)
+{
+	if (color.alpha == 0) {
+		fViewPixel.reset();
+		return;
+	}
+	const unsigned long pixel = fImage->Format().Pixel(pixel_word(color));
+	if (fViewPixel == pixel)
+		return;
+	fViewPixel = pixel;
+	Display* x = fDisplay.get();
+	if (fViewColorGC == nullptr)
+		fViewColorGC = GCPointer(XCreateGC(x, fWindow, 0, nullptr), GCFreer{x});
+	XSetForeground(x, fViewColorGC.get(), pixel);
+}
+
+
+void
+X11Window::_FillViewColor(int x, int y, int width, int height)
+{
+	if (fViewPixel && width > 0 && height > 0 && Current() == kOpen) {
+		XFillRectangle(
+			fDisplay.get(), fWindow, fViewColorGC.get(), x, y, unsigned(width), unsigned(height));
+	}
+}
+
+
+void
+X11Window::_FillAround(int x, int y, int width, int height)
+{
+	const int windowWidth = fWidth * fScale;
+	const int windowHeight = fHeight * fScale;
+	const int left = std::clamp(x, 0, windowWidth);
+	const int right = std::clamp(x + width, left, windowWidth);
+	const int top = std::clamp(y, 0, windowHeight);
+	const int bottom = std::clamp(y + height, top, windowHeight);
+	// Above the area, below it, left and right of it.
+	_FillViewColor(0, 0, windowWidth, top);
+	_FillViewColor(0, bottom, windowWidth, windowHeight - bottom);
+	_FillViewColor(0, top, left, bottom - top);
+	_FillViewColor(right, top, windowWidth - right, bottom - top);
 }
 
 
@@ -596,6 +644,10 @@ X11Window::_Handle(XEvent& event)
 	switch (event.type) {
 		case Expose:
 			if (event.xexpose.window == fWindow) {
+				// The view colour first; the last picture goes over it once
+				// the exposures that came together are in.
+				_FillViewColor(
+					event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
 				// An exposed frame put from its bitmap's pixels is put again
 				// only while they are still that frame's: the next frame goes
 				// whole.
@@ -612,6 +664,7 @@ X11Window::_Handle(XEvent& event)
 				if (width != fWidth || height != fHeight) {
 					fWoken = true;
 					fShowsFrame = false;
+					fFillAround = true;
 				}
 				fWidth = width;
 				fHeight = height;

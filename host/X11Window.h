@@ -10,6 +10,7 @@
 #include "host/X11Image.h"
 #include "host/X11Resources.h"
 
+#include <GraphicsDefs.h>
 #include <Point.h>
 #include <Rect.h>
 #include <SupportDefs.h>
@@ -166,6 +167,12 @@ public:
 	// part over the last frame (PresentOver) that this one does not cover
 	// must lie in `part`.
 	bool PresentPart(const BBitmap& bitmap, BPoint where, BRect part);
+	// What shows where no frame was put (FrameTarget::SetViewColor): filled
+	// around the first frame and the first after a new size, and where the
+	// window is exposed before the last picture is put again. Drawn, so that
+	// a window the host was handed keeps its own background; a transparent
+	// colour (alpha 0) fills nothing.
+	void SetViewColor(rgb_color color);
 	// A part over that picture (the -fps figures), in an image of its own so
 	// that neither is made anew each frame; an exposure puts both again, the
 	// part until the next Present.
@@ -227,6 +234,10 @@ private:
 	// Takes the window's new map or visibility state; a change of Shown()
 	// ends the wait going on.
 	void _SetShown(bool mapped, bool obscured);
+	// Fills the rectangles (window pixels) in the view colour, if there is
+	// one; around: what lies around the frame's area.
+	void _FillViewColor(int x, int y, int width, int height);
+	void _FillAround(int x, int y, int width, int height);
 	// Waits for something to read on the connection or the stop descriptor,
 	// at most until the deadline (null: no limit), then handles what came.
 	void _WaitOnce(const Clock::time_point* deadline);
@@ -246,6 +257,8 @@ private:
 	CursorResource fCursor;
 	std::unique_ptr<X11Image> fImage;
 	std::unique_ptr<X11Image> fPartImage;
+	// Fills in the view colour's pixel, made with the first opaque one.
+	GCPointer fViewColorGC;
 
 	X11WindowListener* fListener = nullptr;
 	Window fWindow = None;
@@ -261,6 +274,10 @@ private:
 	std::string fFailure;
 	bool fRepaint = false;
 	bool fPartShown = false;
+	// The view colour's pixel; none while it is transparent. Whether the
+	// next frame is filled around: the first, and the first of a new size.
+	std::optional<unsigned long> fViewPixel;
+	bool fFillAround = true;
 	// Whether the window shows the last frame put (under the part over
 	// it), and that frame's bitmap, its size and where it went.
 	bool fShowsFrame = false;

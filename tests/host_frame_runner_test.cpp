@@ -49,6 +49,8 @@ public:
 	{
 		fLog.push_back("start " + size_of(view) + (preview ? " preview" : "") + " tick "
 			+ std::to_string(TickSize()));
+		if (viewColor)
+			view->SetViewColor(*viewColor);
 		return startStatus;
 	}
 
@@ -60,6 +62,8 @@ public:
 		frames.push_back(frame);
 		if (onDraw)
 			onDraw(*this, frame);
+		if (viewColor)
+			view->SetViewColor(*viewColor);
 		const BRect bounds = view->Bounds();
 		BBitmap bitmap(bounds, B_RGB32);
 		if (changed)
@@ -81,6 +85,8 @@ public:
 	std::function<void(RecordingSaver&, int32)> onDraw;
 	// Draws only this part of each frame, as a saver that knows what changed.
 	std::optional<BRect> changed;
+	// The view colour, set in StartSaver and in every Draw.
+	std::optional<rgb_color> viewColor;
 
 private:
 	std::vector<std::string>& fLog;
@@ -94,6 +100,8 @@ class ScriptedTarget : public host::FrameTarget
 public:
 	int Width() const override { return width; }
 	int Height() const override { return height; }
+
+	void SetViewColor(rgb_color color) override { viewColors.push_back({presented.size(), color}); }
 
 	void Present(const BBitmap& bitmap, BPoint where) override
 	{
@@ -151,6 +159,8 @@ public:
 	std::vector<BPoint> places;
 	// Each PresentPart: how many Presents came before it, and its part.
 	std::vector<std::pair<size_t, BRect>> parts;
+	// Each SetViewColor: how many Presents came before it, and its colour.
+	std::vector<std::pair<size_t, rgb_color>> viewColors;
 	std::vector<host::Clock::time_point> deadlines;
 	// How many frames had been presented when each wait began.
 	std::vector<size_t> presentedAtWait;
@@ -266,6 +276,26 @@ TEST(HostFrameRunner, AFailureOfTheLastFrameEndsTheRunAsAnError)
 	quitting.finishFailure = "not asked";
 	EXPECT_EQ(host::run_saver(saver, quitting, {}, error), host::RunStatus::kQuit);
 	EXPECT_EQ(quitting.finished, 0);
+}
+
+
+TEST(HostFrameRunner, TheTargetHasTheViewColourBeforeEveryFrame)
+{
+	const rgb_color red = {255, 0, 0, 255};
+	const rgb_color blue = {0, 0, 255, 255};
+	std::vector<std::string> log;
+	RecordingSaver saver(log);
+	saver.viewColor = red;
+	// Set again while frame 1 is drawn: the target has it before frame 2.
+	saver.onDraw = [blue](RecordingSaver& s, int32 frame) {
+		if (frame == 1)
+			s.viewColor = blue;
+	};
+	ScriptedTarget target;
+	std::string error;
+	EXPECT_EQ(host::run_saver(saver, target, frames(3), error), host::RunStatus::kFinished);
+	EXPECT_EQ(target.viewColors,
+		(std::vector<std::pair<size_t, rgb_color>>{{0, red}, {1, red}, {2, blue}}));
 }
 
 

@@ -109,6 +109,47 @@ TEST(HostProgramOutput, WithoutFramesIsOneRiseAndFallAtTheDefaultSize)
 }
 
 
+// A saver that draws only a spot of its view (the middle ninth): every frame
+// shows the view colour around it, black for a transparent one.
+TEST(HostProgramOutput, TheViewColourIsWhatAFrameShowsWhereTheSaverDrewNothing)
+{
+	const struct
+	{
+		const char* behaviours;
+		uint32_t around;
+	} cases[] = {
+		{"spot", 0},
+		{"spot,red-view", 0xff0000},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.behaviours);
+		const fs::path folder = test::home_path(c.behaviours);
+		test::ProcessOptions options;
+		options.environment = {{"ZZ_FAKE_SAVER", c.behaviours}};
+		const std::vector<std::string> arguments = {"--output", folder.string(), "--size", "30x12",
+			"--frames", "2", "--module", kFakeSaver};
+		const test::ProcessResult result = test::run_host(arguments, options);
+		ASSERT_EQ(result.exitStatus, 0) << result.err;
+		for (int frame = 0; frame < 2; frame++) {
+			test::PngImage image;
+			std::string error;
+			ASSERT_TRUE(
+				test::read_png(folder / host::HeadlessTarget::FrameFileName(frame), image, error))
+				<< error;
+			ASSERT_EQ(image.width, 30);
+			ASSERT_EQ(image.height, 12);
+			for (int y = 0; y < 12; y++) {
+				for (int x = 0; x < 30; x++) {
+					const bool spot = x >= 10 && x < 20 && y >= 4 && y < 8;
+					ASSERT_EQ(image.At(x, y), spot ? fake_pixel(frame, x - 10, y - 4) : c.around)
+						<< frame << ": " << x << "," << y;
+				}
+			}
+		}
+	}
+}
+
+
 TEST(HostProgramOutput, FrameRateGoesIntoThePicturesOnlyWhenAsked)
 {
 	const fs::path plain = test::home_path("plain");

@@ -130,27 +130,41 @@ TEST_F(WaylandOutputTest, CommitsTheBitmapsPixelsAsTheyAre)
 }
 
 
-// A bitmap that covers only a part (a resize came in meanwhile) leaves the
-// rest black, whatever the buffer held before.
-TEST_F(WaylandOutputTest, PartOfABitmapLeavesTheRestBlack)
+// A bitmap that covers only a part (a resize came in meanwhile, or a saver
+// that draws a spot) leaves the rest in the view colour, black for a
+// transparent one, whatever the buffer held before.
+TEST_F(WaylandOutputTest, PartOfABitmapLeavesTheRestInTheViewColour)
 {
-	const auto output = OpenWindow(4, 3);
-	ASSERT_NE(output, nullptr);
-	const auto part = pattern(2, 2, 0x11);
-	// Every buffer has held the whole frame before.
-	for (int round = 0; round < host::WaylandBuffers::kCount; round++)
-		ASSERT_TRUE(present_when_free(*output, *pattern(4, 3, 0xff)));
-	ASSERT_TRUE(present_when_free(*output, *part, BPoint(1, 1)));
-	const uint32_t p = 0x110000;
-	// clang-format off
-	const std::vector<uint32_t> expected = {
-		0, 0,         0,         0,
-		0, p | 0x000, p | 0x100, 0,
-		0, p | 0x001, p | 0x101, 0,
+	const struct
+	{
+		rgb_color viewColor;
+		uint32_t rest;
+	} cases[] = {
+		{{255, 255, 255, 0}, 0},
+		{{255, 0, 0, 255}, 0xff0000},
 	};
-	// clang-format on
-	EXPECT_EQ(
-		std::vector<uint32_t>(output->LastFrame().begin(), output->LastFrame().end()), expected);
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.rest);
+		const auto output = OpenWindow(4, 3);
+		ASSERT_NE(output, nullptr);
+		const auto part = pattern(2, 2, 0x11);
+		// Every buffer has held the whole frame before.
+		for (int round = 0; round < host::WaylandBuffers::kCount; round++)
+			ASSERT_TRUE(present_when_free(*output, *pattern(4, 3, 0xff)));
+		output->SetViewColor(c.viewColor);
+		ASSERT_TRUE(present_when_free(*output, *part, BPoint(1, 1)));
+		const uint32_t p = 0x110000;
+		const uint32_t r = c.rest;
+		// clang-format off
+		const std::vector<uint32_t> expected = {
+			r, r,         r,         r,
+			r, p | 0x000, p | 0x100, r,
+			r, p | 0x001, p | 0x101, r,
+		};
+		// clang-format on
+		EXPECT_EQ(std::vector<uint32_t>(output->LastFrame().begin(), output->LastFrame().end()),
+			expected);
+	}
 }
 
 

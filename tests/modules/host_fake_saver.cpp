@@ -6,7 +6,9 @@
 // factory gives null), part (one bitmap for the run, of which each frame after
 // the first draws only the middle 58 % of the columns and 96 % of the rows
 // and hands over only that part, as the real module's face changes; with whole as well, it hands
-// over the whole bitmap all the same, as a saver that names no part).
+// over the whole bitmap all the same, as a saver that names no part), spot (each frame is a
+// bitmap of a third of the view's width and height, drawn at a third of each from the top-left
+// corner: the rest of the view is never drawn), red-view (StartSaver sets the view colour red).
 #include <Bitmap.h>
 #include <Message.h>
 #include <ScreenSaver.h>
@@ -60,17 +62,29 @@ public:
 		const BRect bounds = view->Bounds();
 		say("start %gx%g preview=%d tick=%lld", bounds.Width() + 1, bounds.Height() + 1,
 			int(preview), (long long)TickSize());
+		if (behaviour("red-view"))
+			view->SetViewColor(255, 0, 0);
 		return behaviour("start-fail") ? B_ERROR : B_OK;
 	}
 
 	void StopSaver() override { say("stop"); }
 
 	// Pixel (x, y) of frame f: red f, green x, blue y (each modulo 256); with
-	// part, outside the part the first frame's.
+	// part, outside the part the first frame's; with spot, of the spot's own
+	// pixels.
 	void Draw(BView* view, int32 frame) override
 	{
 		const BRect bounds = view->Bounds();
 		say("draw %d %gx%g", int(frame), bounds.Width() + 1, bounds.Height() + 1);
+		if (behaviour("spot")) {
+			// The middle ninth of the view, at least a pixel.
+			const float width = std::max(std::floor((bounds.Width() + 1) / 3), 1.0f);
+			const float height = std::max(std::floor((bounds.Height() + 1) / 3), 1.0f);
+			BBitmap spot(BRect(0, 0, width - 1, height - 1), B_RGB32);
+			_Draw(spot, frame, spot.Bounds());
+			view->DrawBitmap(&spot, BPoint(width, height));
+			return;
+		}
 		if (!behaviour("part")) {
 			BBitmap bitmap(bounds, B_RGB32);
 			_Draw(bitmap, frame, bitmap.Bounds());
