@@ -1,7 +1,8 @@
 // The visuals the host draws with, on Xvfb servers of depths 8, 15, 16 and
 // 30: the frames read back equal the channel formula (with shared memory and
 // without, in a window of the host's own and in one it was handed), the
-// greys of colormap visuals, and the visual that -visual chooses.
+// greys of colormap visuals, the view colour's pixel, and the visual that
+// -visual chooses.
 // GoogleTest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
@@ -398,6 +399,44 @@ TEST_F(X11Visual, ShowsTheMeanAsTheNearestGreyOnColormapVisuals)
 				x, attributes.colormap, display->Pixels(window->XWindow(), kWidth, kHeight));
 		}
 		EXPECT_EQ(values, wanted);
+	}
+}
+
+
+// Where no frame reaches, the view colour as a pixel of the window's own
+// format: by the channel formula, or the nearest grey of its colormap.
+TEST_F(X11Visual, FillsTheViewColourAsAPixelOfTheWindowsFormat)
+{
+	const uint32 word = 0xc8285a;
+	for (const int visualClass : {TrueColor, GrayScale}) {
+		const int depth = visualClass == TrueColor ? 16 : 8;
+		SCOPED_TRACE(depth);
+		OPEN_DISPLAY(display, depth);
+		Display* x = display->Get();
+		XVisualInfo info;
+		ASSERT_TRUE(XMatchVisualInfo(x, 0, depth, visualClass, &info));
+		const std::unique_ptr<X11Window> window
+			= adopt(display->Name(), display->CreateWindow(kWidth, kHeight, 0, &info), true);
+		ASSERT_NE(window, nullptr);
+		window->SetViewColor({0xc8, 0x28, 0x5a, 255});
+		// A frame of one pixel of that colour in the corner.
+		BBitmap dot(BRect(0, 0, 0, 0), B_RGB32);
+		*static_cast<uint32*>(dot.Bits()) = word;
+		ASSERT_TRUE(window->Present(dot, BPoint(0, 0)));
+		ASSERT_EQ(window->Sync(), X11Window::kOpen);
+
+		const std::vector<uint32_t> pixels = display->Pixels(window->XWindow(), kWidth, kHeight);
+		if (visualClass == TrueColor) {
+			const uint32 pixel = channel_pixel(word >> 16, info.red_mask)
+				| channel_pixel(word >> 8 & 0xff, info.green_mask)
+				| channel_pixel(word & 0xff, info.blue_mask);
+			EXPECT_EQ(pixels, std::vector<uint32_t>(pixels.size(), pixel));
+		} else {
+			const Colormap colormap = attributes_of(x, window->XWindow()).colormap;
+			const uint32 grey
+				= nearest_grey(map_greys(x, colormap, {}), host::mean_channel(word) * 257);
+			EXPECT_EQ(entry_values(x, colormap, pixels), std::vector<uint32>(pixels.size(), grey));
+		}
 	}
 }
 
