@@ -95,9 +95,9 @@ bool saver_is_set_up(BScreenSaver& saver, std::string& error);
 //   StartSaver(view, false) (stop unless B_OK); then the ticks of a
 //   FrameTicker, the view resized to the target's size and its colour given
 //   to the target before each, with a wait for the target's next tick after
-//   each; a tick at once when the
-//   target asks for it (kDrawNow), and none while it is hidden, so that the
-//   run goes on where it was when it is shown again. At the end StopSaver
+//   each; a tick at once when the target asks for it (kDrawNow), and none
+//   while it is hidden, so that the run goes on where it was when it is
+//   shown again. At the end StopSaver
 //   (only after a successful StartSaver).
 //
 // The saver is not deleted here: its owner deletes it before the image is

@@ -79,14 +79,12 @@ public:
 	// where there is no display to ask (headless).
 	virtual double Dpi() const { return kDefaultDpi; }
 
-	// The colour of the host's view (BView::ViewColor) as the saver last set
-	// it, before every frame: what the target shows where no frame has
-	// drawn, as the platform's app_server fills a view with it where it is
-	// exposed. A target that keeps what it shows (a window) fills with it
-	// around the first frame, after a change of size and where it was
-	// exposed; one that makes every frame's picture anew fills around each
-	// frame (backdrop_color). Transparent (alpha 0, the view's default):
-	// the window keeps what it shows there.
+	// The colour of the host's view (BView::ViewColor), before every frame:
+	// what shows where no frame has drawn, as the platform's app_server fills
+	// an exposed view with it. A window is filled with it around the first
+	// frame, the first of a new size and where it was exposed, and not at all
+	// while it is transparent (alpha 0, the view's default); a target that
+	// makes every frame's picture anew puts backdrop_color around each frame.
 	virtual void SetViewColor(rgb_color color) { (void)color; }
 
 	// A finished frame, or a part of one, with its top-left corner at `where`

@@ -20,10 +20,10 @@ namespace host {
 // A Present that covers the whole target starts a frame, and so does the
 // first Present of a tick: a part of a frame (another size, or not at the
 // corner) then lies in a frame of the target's size in the view colour
-// (backdrop_color: black where it is transparent). A part that
-// follows in the same tick (the -fps figures) is drawn over the frame. The
-// frame is written once it is complete: at the next frame, the next wait or
-// the end of the run.
+// (backdrop_color: black where it is transparent). A part that follows in
+// the same tick (the -fps figures) is drawn over the frame. The frame is
+// written once it is complete: at the next frame, the next wait or the end
+// of the run.
 class HeadlessTarget : public FrameTarget
 {
 public:

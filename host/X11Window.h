@@ -234,8 +234,8 @@ private:
 	// Takes the window's new map or visibility state; a change of Shown()
 	// ends the wait going on.
 	void _SetShown(bool mapped, bool obscured);
-	// Fills the rectangles (window pixels) in the view colour, if there is
-	// one; around: what lies around the frame's area.
+	// Fills the rectangle, or the window around it (in window pixels), with
+	// the view colour while there is one.
 	void _FillViewColor(int x, int y, int width, int height);
 	void _FillAround(int x, int y, int width, int height);
 	// Waits for something to read on the connection or the stop descriptor,
