@@ -367,13 +367,18 @@ SettingsDocument::Set(const BMessage& fields, std::string& error)
 			lines.erase(lines.begin() + ptrdiff_t(at[k]));
 		if (values.size() > at.size()) {
 			size_t position = at.empty() ? lines.size() : at.back() + 1;
-			// New lines end as the line before them does.
+			// New lines end as the document's lines do, and start on a line
+			// of their own: a last line without a line feed (none, or a bare
+			// carriage return) would take them in.
 			std::string end = "\n";
-			if (position > 0) {
-				if (lines[position - 1].end.empty())
-					lines[position - 1].end.assign(1, '\n');
-				end = lines[position - 1].end;
+			for (size_t i = position; i-- > 0;) {
+				if (lines[i].end.ends_with('\n')) {
+					end = lines[i].end;
+					break;
+				}
 			}
+			if (position > 0 && !lines[position - 1].end.ends_with('\n'))
+				lines[position - 1].end += lines[position - 1].end.empty() ? end : "\n";
 			for (size_t k = at.size(); k < values.size(); k++)
 				lines.insert(lines.begin() + ptrdiff_t(position++), Line{values[k], end, name});
 		}

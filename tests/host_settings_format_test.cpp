@@ -1,13 +1,16 @@
-// The settings file's text: what it reads, what it refuses as a whole, and
-// that what it writes reads back bit for bit.
+// The settings file's text: what it reads, what it refuses as a whole, that
+// what it writes reads back bit for bit, and that setting a field in any
+// readable text changes only that field's lines.
 #include <gtest/gtest.h>
 
 #include "host/SettingsFormat.h"
+#include "tests/support/settings_lines.h"
 
 #include <Message.h>
 
 #include <bit>
 #include <limits>
+#include <random>
 #include <string>
 
 
@@ -220,6 +223,10 @@ TEST(HostSettingsFormat, SettingAFieldChangesOnlyItsLines)
 		{"another type is replaced", "int32 detail 5\n", detail7, "int8 detail 7\n"},
 		{"appended after a last line without an end", "# only a comment", detail7,
 			"# only a comment\nint8 detail 7\n"},
+		{"appended after a last line in the document's line end", "# a\r\n# b", detail7,
+			"# a\r\n# b\r\nint8 detail 7\r\n"},
+		{"appended after a last bare carriage return", "# my settings\r", detail7,
+			"# my settings\r\nint8 detail 7\n"},
 		{"appended to nothing", "", detail7, "int8 detail 7\n"},
 		{"the byte-order mark stays", "\xef\xbb\xbfint8 detail 5\n# x\n", detail7,
 			"\xef\xbb\xbfint8 detail 7\n# x\n"},
@@ -259,4 +266,77 @@ TEST(HostSettingsFormat, ADocumentKeepsWhatItCannotReadOutAndSaysWhere)
 	bad.AddInt8("two words", 1);
 	EXPECT_FALSE(document.Set(bad, error));
 	EXPECT_EQ(document.Text(), "int8 detail 3\n");
+}
+
+
+namespace {
+
+// A random settings text that the reader accepts: comments (with tabs,
+// quotes, UTF-8 and bare carriage returns), blank lines and fields of every
+// type, spaced in any way, some of them named detail, with LF or CRLF line
+// ends, the last one of any kind (none, LF, CRLF, a bare CR), perhaps a
+// byte-order mark.
+std::string
+random_document(std::mt19937& random)
+{
+	auto pick = [&](auto const& choices) { return choices[random() % std::size(choices)]; };
+	const char* const spaces[] = {" ", "  ", "\t", " \t"};
+	const char* const pieces[] = {"a", " ", "\t", "\"", "\\", "#", "\r", "\xc3\xa9", "detail"};
+	auto words = [&] {
+		std::string text;
+		for (unsigned n = random() % 4; n > 0; n--)
+			text += pick(pieces);
+		return text;
+	};
+	// One type per name, as the reader asks.
+	const char* const names[] = {"detail", "other", "x\xc3\xa9"};
+	const char* types[std::size(names)];
+	const char* const typeNames[] = {"int8", "int32", "bool", "float", "string"};
+	for (const char*& type : types)
+		type = pick(typeNames);
+
+	std::string text = random() % 4 == 0 ? "\xef\xbb\xbf" : "";
+	const unsigned count = random() % 6;
+	for (unsigned i = 0; i < count; i++) {
+		const unsigned kind = random() % 3;
+		std::string line;
+		if (kind == 0)
+			line = std::string(random() % 2 ? "" : pick(spaces)) + "#" + words();
+		else if (kind == 1)
+			line = random() % 2 ? "" : pick(spaces);
+		else {
+			const size_t n = random() % std::size(names);
+			const std::string type = types[n];
+			std::string value;
+			if (type == "int8" || type == "int32")
+				value = std::to_string(int(random() % 256) - 128);
+			else if (type == "bool")
+				value = random() % 2 ? "true" : "false";
+			else if (type == "float")
+				value = std::to_string(float(random() % 1000) / 8);
+			else
+				value = "\"a \\\" \\\\ \\n\"";
+			line = (random() % 4 == 0 ? pick(spaces) : "") + type + pick(spaces) + names[n]
+				+ pick(spaces) + value + (random() % 4 == 0 ? pick(spaces) : "");
+		}
+		const char* const ends[] = {"\n", "\r\n"};
+		const char* const lastEnds[] = {"", "\n", "\r\n", "\r"};
+		text += line + (i + 1 < count ? pick(ends) : pick(lastEnds));
+	}
+	return text;
+}
+
+} // namespace
+
+
+TEST(HostSettingsFormat, SettingTheDetailOfAnyReadableDocumentKeepsEveryOtherLine)
+{
+	std::mt19937 random(20260115);
+	for (int i = 0; i < 100000; i++) {
+		const std::string text = random_document(random);
+		const int8 detail = int8(1 + random() % 10);
+		std::string problem;
+		ASSERT_TRUE(test::set_keeps_other_lines(text, "detail", detail, problem))
+			<< problem << " in " << testing::PrintToString(text);
+	}
 }

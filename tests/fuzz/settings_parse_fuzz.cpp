@@ -1,7 +1,10 @@
 // The settings-file parser on arbitrary bytes: it either refuses the text as
 // a whole (an empty message and one line saying where) or reads a message
-// that writes back as a settings file and reads again as the same message.
+// that writes back as a settings file and reads again as the same message;
+// and a save's change of one field in such a text reads back as that change,
+// every other line as it was.
 #include "host/SettingsFormat.h"
+#include "tests/support/settings_lines.h"
 
 #include <Message.h>
 
@@ -98,6 +101,9 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		std::abort();
 	std::string rewritten;
 	if (!host::format_settings(again, rewritten, error) || rewritten != written)
+		std::abort();
+
+	if (!test::set_keeps_other_lines(text, "detail", int8(1 + size % 10), error))
 		std::abort();
 	return 0;
 }
