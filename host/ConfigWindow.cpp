@@ -134,18 +134,6 @@ private:
 };
 
 
-// The line under the panel when the settings file could not be used: why, in
-// short ("line 3", not what is wrong in it: standard error says that), and
-// what a change does with the file.
-std::string
-unusable_file_note(const SettingsStore& store, const std::string& problem)
-{
-	const std::string bak = store.BakPath();
-	return "Settings file not read (" + problem.substr(0, problem.find(':'))
-		+ "). A change keeps it as " + bak.substr(bak.rfind('/') + 1) + ".";
-}
-
-
 // Whether a saver's state is the same as the one it had: the same fields,
 // with the same values in the same order.
 bool
@@ -175,8 +163,7 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 	options.display = displayOptions;
 	options.title = kConfigWindowTitle;
 	options.width = kConfigWindowWidth * scale;
-	const std::string problem = store.Read().problem;
-	const std::string note = problem.empty() ? std::string() : unusable_file_note(store, problem);
+	const std::string note = store.Note(store.Read());
 	options.height = config_window_height(!note.empty()) * scale;
 	options.fixedSize = true;
 	options.pointer = true;

@@ -6,7 +6,11 @@
 #include <sstream>
 #include <system_error>
 
+#include <grp.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 
 namespace test {
@@ -45,6 +49,36 @@ home_path(const std::string& relative)
 	const std::filesystem::path path = std::filesystem::path(std::getenv("HOME")) / relative;
 	std::filesystem::create_directories(path.parent_path());
 	return path;
+}
+
+
+int
+run_as_user(const std::filesystem::path& folder, const std::function<int()>& body)
+{
+	const pid_t child = fork();
+	if (child < 0)
+		return -1;
+	if (child == 0) {
+		if (geteuid() == 0) {
+			// nobody and nogroup, as on every Debian system.
+			constexpr uid_t kNobody = 65534;
+			constexpr gid_t kNoGroup = 65534;
+			for (std::filesystem::path above = folder.parent_path();
+				 above != above.root_path() && !above.empty(); above = above.parent_path()) {
+				struct stat info;
+				if (stat(above.c_str(), &info) == 0)
+					chmod(above.c_str(), (info.st_mode & 07777) | S_IXOTH);
+			}
+			if (chown(folder.c_str(), kNobody, kNoGroup) != 0 || setgroups(0, nullptr) != 0
+				|| setgid(kNoGroup) != 0 || setuid(kNobody) != 0)
+				_exit(125);
+		}
+		_exit(body());
+	}
+	int status = 0;
+	if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+		return -1;
+	return WEXITSTATUS(status);
 }
 
 

@@ -3,6 +3,7 @@
 #define TESTS_SUPPORT_TEST_FILES_H
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ std::vector<std::string> folder_entries(const std::filesystem::path& folder);
 
 // HOME/relative, its folders made; every test has a HOME of its own.
 std::filesystem::path home_path(const std::string& relative);
+
+// Runs `body` in a child process as an ordinary user, for whom file modes
+// count: as the user nobody when the test runs as root (as CI does), after
+// giving it `folder` and letting it pass through the folders above. The
+// child's exit status (what `body` returned), or -1 when it did not exit.
+int run_as_user(const std::filesystem::path& folder, const std::function<int()>& body);
 
 
 // A fresh folder under the temporary directory, removed with all it holds
