@@ -411,8 +411,8 @@ TEST_F(HostSettingsStore, SavingOverAnUnusableFileKeepsItAsBakFirst)
 			const std::string bak = fPath.string() + (older ? ".bak.1" : ".bak");
 			const host::SettingsStore store(fPath.string());
 			const std::string note = store.Note(store.Read());
-			EXPECT_TRUE(note.ends_with(". A change keeps it as " + fs::path(bak).filename().string()
-						+ "."))
+			EXPECT_TRUE(
+				note.ends_with(". A change keeps it as " + fs::path(bak).filename().string() + "."))
 				<< c.what << ": " << note;
 			std::string error;
 			std::string kept;
@@ -548,7 +548,8 @@ TEST_F(HostSettingsStore, AnUnreadableFileIsKeptOnceAndTheNewOneCanBeRead)
 	EXPECT_EQ(info.st_mode & 07777, 0u);
 	chmod(bak.c_str(), 0600);
 	EXPECT_EQ(read_file(bak), original);
-	EXPECT_EQ(test::folder_entries(fFolder), (std::vector<std::string>{"settings", "settings.bak"}));
+	EXPECT_EQ(
+		test::folder_entries(fFolder), (std::vector<std::string>{"settings", "settings.bak"}));
 }
 
 
@@ -756,5 +757,6 @@ TEST_F(HostSettingsStore, SavesOfOneFileTakeTurns)
 	// The second read what the first wrote.
 	EXPECT_EQ(read_file(fPath), "# mine\nint8 detail 9\n");
 	EXPECT_EQ(read_file(fFolder / "settings.bak"), original);
-	EXPECT_EQ(test::folder_entries(fFolder), (std::vector<std::string>{"settings", "settings.bak"}));
+	EXPECT_EQ(
+		test::folder_entries(fFolder), (std::vector<std::string>{"settings", "settings.bak"}));
 }

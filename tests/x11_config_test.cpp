@@ -18,12 +18,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 
@@ -152,16 +154,18 @@ protected:
 	}
 
 	// The host's settings window, once it is mapped (a window of an earlier
-	// host may still be on its way out, so the process id picks it).
+	// host, or of another test, may be there too, so the process id picks
+	// it: --all, since xdotool takes any one of the conditions otherwise).
 	std::string FindWindow(const test::Process& host)
 	{
 		const test::ProcessResult found
-			= test::run_process({program("xdotool"), "search", "--sync", "--onlyvisible", "--pid",
-									std::to_string(host.Pid()), "--name",
+			= test::run_process({program("xdotool"), "search", "--sync", "--all", "--onlyvisible",
+									"--pid", std::to_string(host.Pid()), "--name",
 									std::string("^") + host::kConfigWindowTitle + "$"},
 				Options());
 		std::string id = found.out.substr(0, found.out.find('\n'));
 		EXPECT_FALSE(id.empty()) << found.err;
+		EXPECT_EQ(found.out, id + "\n") << "more than the host's window";
 		return id;
 	}
 
@@ -320,14 +324,76 @@ TEST_F(X11Config, ARefusedFileIsNamedInTheWindowAndKeptAsBakOnAChange)
 	const test::ProcessResult result = host->Wait();
 	EXPECT_EQ(result.exitStatus, 0) << result.err;
 
-	// The refused line is left out; the readable ones stay.
+	// The refused line is left out; the readable ones stay. The backup that
+	// was there stays too: this one is kept under the next name.
 	EXPECT_EQ(read_file(fSettings), "# mine\nstring theme \"dark\"\nint8 detail 6\n");
-	EXPECT_EQ(read_file(fFolder / "settings.bak"), old);
+	EXPECT_EQ(read_file(fFolder / "settings.bak"), "an older one");
+	EXPECT_EQ(read_file(fFolder / "settings.bak.1"), old);
 	// The warning when it was read, and the line about the kept file.
 	const std::vector<std::string> lines = result.ErrorLines();
 	ASSERT_EQ(lines.size(), 2u) << result.err;
 	EXPECT_NE(lines[0].find("line 2"), std::string::npos) << lines[0];
-	EXPECT_NE(lines[1].find(fSettings.string() + ".bak"), std::string::npos) << lines[1];
+	EXPECT_TRUE(lines[1].ends_with(fSettings.string() + ".bak.1")) << lines[1];
+}
+
+
+TEST_F(X11Config, ASaveThatCannotBeMadeIsOneLineAndStatusOne)
+{
+	const std::string oversized = std::string(host::kMaxSettingsSize - 14, '#') + "\n";
+	const struct
+	{
+		const char* what;
+		std::function<void()> make;
+		const char* said;
+	} cases[] = {
+		{"a FIFO", [&] { ASSERT_EQ(mkfifo(fSettings.c_str(), 0600), 0); },
+			"not a regular file; changes are not saved"},
+		{"a link to /dev/null", [&] { fs::create_symlink("/dev/null", fSettings); },
+			"not a regular file; changes are not saved"},
+		{"a save over 64 KiB", [&] { test::write_file(fSettings, oversized); },
+			"larger than 64 KiB"},
+	};
+	for (const auto& c : cases) {
+		std::error_code ignored;
+		fs::remove(fSettings, ignored);
+		c.make();
+		const fs::file_status before = fs::symlink_status(fSettings);
+		auto host = StartHost();
+		const std::string window = FindWindow(*host);
+		ASSERT_FALSE(window.empty()) << c.what;
+		Xdotool({"key", "--window", window, "Tab", "Right"});
+		Xdotool({"keydown", "--window", window, "Escape"});
+		const test::ProcessResult result = host->Wait();
+		EXPECT_EQ(result.exitStatus, 1) << c.what << ": " << result.err;
+		const std::vector<std::string> lines = result.ErrorLines();
+		ASSERT_FALSE(lines.empty()) << c.what;
+		EXPECT_NE(lines.back().find(c.said), std::string::npos) << c.what << ": " << result.err;
+		EXPECT_EQ(fs::symlink_status(fSettings).type(), before.type()) << c.what;
+		EXPECT_EQ(test::folder_entries(fFolder), std::vector<std::string>{"settings"}) << c.what;
+	}
+	EXPECT_EQ(read_file(fSettings), oversized);
+}
+
+
+TEST_F(X11Config, TheHostsWindowIsFoundAmongOthersOfItsTitle)
+{
+	// A window of the same title from another process, as another test's
+	// panel would be.
+	Display* display = XOpenDisplay(fDisplay.c_str());
+	ASSERT_NE(display, nullptr);
+	const Window other
+		= XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 100, 100, 0, 0, 0);
+	XStoreName(display, other, host::kConfigWindowTitle);
+	XMapWindow(display, other);
+	XSync(display, False);
+
+	auto host = StartHost();
+	const std::string window = FindWindow(*host);
+	EXPECT_NE(window, std::to_string(other));
+	ASSERT_FALSE(window.empty());
+	Xdotool({"keydown", "--window", window, "Escape"});
+	EXPECT_EQ(host->Wait().exitStatus, 0);
+	XCloseDisplay(display);
 }
 
 
