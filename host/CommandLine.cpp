@@ -56,11 +56,13 @@ quoted(std::string_view value)
 bool
 read_ranged(std::string_view value, int64 low, int64 high, int64& result, std::string& error)
 {
-	if (!parse_integer(value, result)) {
+	const bool read = parse_integer(value, result);
+	if (!read && !is_whole_number(value)) {
 		error = quoted(value) + " is not a whole number";
 		return false;
 	}
-	if (result < low || result > high) {
+	// One too large for any integer is out of the range as well.
+	if (!read || result < low || result > high) {
 		error = std::string(value) + " is not in " + std::to_string(low) + ".."
 			+ std::to_string(high);
 		return false;

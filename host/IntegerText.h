@@ -9,15 +9,23 @@
 
 namespace host {
 
-// Decimal: the whole text must be the number, an optional minus sign and at
-// least one digit, no plus sign, no spaces, no overflow of T.
+// Decimal: an optional minus sign and at least one digit, nothing else (no
+// plus sign, no spaces); of any size.
+inline bool
+is_whole_number(std::string_view text)
+{
+	if (text.starts_with('-'))
+		text.remove_prefix(1);
+	return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+
+// The whole text as a whole number (is_whole_number) that T holds.
 template <typename T>
 bool
 parse_integer(std::string_view text, T& value)
 {
-	// from_chars takes a minus sign but no plus sign and no spaces.
-	const size_t digit = !text.empty() && text[0] == '-' ? 1 : 0;
-	if (text.size() <= digit || text[digit] < '0' || text[digit] > '9')
+	if (!is_whole_number(text))
 		return false;
 	const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), value);
 	return result == std::errc() && end == text.data() + text.size();

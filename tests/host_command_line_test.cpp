@@ -309,12 +309,27 @@ TEST(HostCommandLine, BadOptionsAndValuesNameTheOption)
 }
 
 
-TEST(HostCommandLine, AFrameCountOutOfRangeNamesAPlainRange)
+TEST(HostCommandLine, ANumberOutOfRangeNamesAPlainRange)
 {
+	const struct
+	{
+		std::vector<const char*> arguments;
+		const char* error;
+	} cases[] = {
+		{{"--frames", "1000000001"}, "--frames: 1000000001 is not in 0..1000000000"},
+		// Whole numbers too large for any integer type are out of range all the same.
+		{{"--frames", "99999999999999999999"},
+			"--frames: 99999999999999999999 is not in 0..1000000000"},
+		{{"-detail", "99999999999999999999"}, "-detail: 99999999999999999999 is not in 1..10"},
+		{{"-detail", "-99999999999999999999"}, "-detail: -99999999999999999999 is not in 1..10"},
+		{{"-detail", "9x"}, "-detail: '9x' is not a whole number"},
+	};
 	host::Options options;
 	std::string error;
-	EXPECT_FALSE(parse({"--frames", "1000000001"}, options, error));
-	EXPECT_EQ(error, "--frames: 1000000001 is not in 0..1000000000");
+	for (const auto& c : cases) {
+		EXPECT_FALSE(parse(c.arguments, options, error)) << c.error;
+		EXPECT_EQ(error, c.error);
+	}
 	ASSERT_TRUE(parse({"--frames", "1000000000"}, options, error)) << error;
 	EXPECT_EQ(options.frames, 1000000000);
 }
