@@ -1,6 +1,7 @@
 // The host's one-line messages: every string from outside (an option's
 // value, a path, an environment variable, a display's name) shown with its
-// control bytes escaped, so that a message is always one line.
+// control bytes and invisible characters escaped, so that a message is
+// always one line and reads as it is.
 #ifndef HOST_MESSAGE_LINE_H
 #define HOST_MESSAGE_LINE_H
 
@@ -12,7 +13,9 @@
 namespace host {
 
 // The text with each control byte (below 0x20, and 0x7f) written as \xNN,
-// a newline as \n.
+// a newline as \n; and the bytes of C1 controls, Unicode format characters
+// (bidirectional controls, zero-width characters), line and paragraph
+// separators and of what is not UTF-8 each as \xNN as well.
 std::string escape_control_bytes(std::string_view text);
 
 // "zidozizivaz: TEXT" and a newline on the stream, the text escaped.
