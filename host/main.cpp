@@ -34,11 +34,29 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 
+// One line on standard error, unless a stop was asked for (`stopFd`
+// readable): the failure is then what the stop made of the run (a wait cut
+// short, a connection shut down), and the signal says how the run ended.
 int
-fail(const std::string& error)
+fail(const std::string& error, int stopFd)
 {
-	host::print_line(stderr, error);
+	if (!host::fd_readable(stopFd))
+		host::print_line(stderr, error);
 	return kExitFailure;
+}
+
+
+// The status, or 1 for a run whose output was lost (a full disk, a closed
+// pipe): a line that could not be written must not look like success.
+int
+output_status(int status, int stopFd)
+{
+	errno = 0;
+	if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+		const std::string reason = errno != 0 ? std::string(": ") + std::strerror(errno) : "";
+		return fail("cannot write to standard output" + reason, stopFd);
+	}
+	return std::ferror(stderr) ? kExitFailure : status;
 }
 
 
@@ -194,17 +212,17 @@ run_config(const host::Options& options, const host::ModuleImage& image, BMessag
 	const std::string& settingsPath, int stopFd, std::string& error)
 {
 	if (!options.screenshot && settingsPath.empty())
-		return fail(error);
+		return fail(error, stopFd);
 	std::unique_ptr<BScreenSaver> saver(image.Factory()(&settings, host::kModuleImageId));
 	if (saver == nullptr)
-		return fail("the module " + image.Path() + " made no saver");
+		return fail("the module " + image.Path() + " made no saver", stopFd);
 	if (!host::saver_is_set_up(*saver, error))
-		return fail(error);
+		return fail(error, stopFd);
 	const bool done = options.screenshot
 		? host::write_config_screenshot(*saver, *options.screenshot, error)
 		: host::run_config_window(*saver, host::SettingsStore(settingsPath), stopFd, error,
 			x11_display_options(options, stopFd));
-	return done ? 0 : fail(error);
+	return done ? 0 : fail(error, stopFd);
 }
 
 
@@ -224,10 +242,7 @@ run_host(int argc, char** argv, int stopFd)
 		return kExitUsage;
 	}
 	if (options.help || options.version) {
-		const std::string text = options.help ? host::usage_text() : host::version_text();
-		// A full disk or a closed pipe must not look like success.
-		if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0)
-			return fail(std::string("cannot write to standard output: ") + std::strerror(errno));
+		std::fputs((options.help ? host::usage_text() : host::version_text()).c_str(), stdout);
 		return 0;
 	}
 	std::string settingsPath;
@@ -236,29 +251,30 @@ run_host(int argc, char** argv, int stopFd)
 	const std::string modulePath
 		= options.module ? *options.module : host::default_module_path(error);
 	if (modulePath.empty())
-		return fail(error);
+		return fail(error, stopFd);
 	// Declared first, so that it is unloaded after everything else.
 	const std::unique_ptr<host::ModuleImage> image = host::ModuleImage::Load(modulePath, error);
 	if (image == nullptr)
-		return fail(error);
+		return fail(error, stopFd);
 
 	if (options.config) {
 		// The settings window is X11's alone; under Wayland it runs through
 		// XWayland where DISPLAY is set.
 		if (display_servers(options).back() != host::DisplayServer::kX11) {
 			return fail("--config needs X11 (the settings window does not run on Wayland), and "
-						"DISPLAY is not set");
+						"DISPLAY is not set",
+				stopFd);
 		}
 		return run_config(options, *image, settings, settingsPath, stopFd, error);
 	}
 
 	const std::unique_ptr<host::FrameTarget> target = open_target(options, stopFd, error);
 	if (target == nullptr)
-		return fail(error);
+		return fail(error, stopFd);
 
 	std::unique_ptr<BScreenSaver> saver(image->Factory()(&settings, host::kModuleImageId));
 	if (saver == nullptr)
-		return fail("the module " + modulePath + " made no saver");
+		return fail("the module " + modulePath + " made no saver", stopFd);
 
 	host::RunOptions run;
 	run.delay = options.delay;
@@ -271,7 +287,7 @@ run_host(int argc, char** argv, int stopFd)
 	saver.reset();
 
 	if (host::exit_status(status) != 0)
-		return fail(error);
+		return fail(error, stopFd);
 	if (options.outputDir) {
 		// open_target made a HeadlessTarget for --output.
 		const auto& output = static_cast<const host::HeadlessTarget&>(*target);
@@ -298,10 +314,11 @@ main(int argc, char** argv)
 	try {
 		status = run_host(argc, argv, stop.Fd());
 	} catch (const std::bad_alloc&) {
-		status = fail("out of memory");
+		status = fail("out of memory", stop.Fd());
 	} catch (const std::exception& exception) {
-		status = fail(exception.what());
+		status = fail(exception.what(), stop.Fd());
 	}
+	status = output_status(status, stop.Fd());
 	host::end_by_signal(stop.End());
 	return status;
 }

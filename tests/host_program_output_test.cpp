@@ -201,6 +201,36 @@ TEST(HostProgramOutput, UnwritableOutputFolderGivesOneLineAndStatusOne)
 }
 
 
+TEST(HostProgramOutput, ALineThatCannotBeWrittenIsStatusOne)
+{
+	const fs::path folder = test::home_path("frames");
+	const fs::path settings = test::home_path("bad-settings");
+	test::write_file(settings, "int8 detail seven\n");
+	const struct
+	{
+		const char* what;
+		const char* redirect;
+		std::vector<std::string> arguments;
+		const char* said;
+	} cases[] = {
+		// The closing line, naming the frames written.
+		{"standard output", ">/dev/full", {}, "zidozizivaz: cannot write to standard output: "},
+		// The warning about the settings file; nothing can say so.
+		{"standard error", "2>/dev/full", {"--settings", settings.string()}, ""},
+	};
+	for (const auto& c : cases) {
+		std::vector<std::string> arguments = {"/bin/sh", "-c",
+			std::string("exec \"$@\" ") + c.redirect, "sh", test::host_binary(), "--output",
+			folder.string(), "--frames", "1", "--size", "8x8", "--module", kFakeSaver};
+		arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+		const test::ProcessResult result = test::run_process(arguments);
+		EXPECT_EQ(result.exitStatus, 1) << c.what << ": " << result.err;
+		EXPECT_TRUE(result.err.starts_with(c.said)) << c.what << ": " << result.err;
+		EXPECT_TRUE(fs::exists(folder / "frame-0000.png")) << c.what;
+	}
+}
+
+
 TEST(HostProgramOutput, AFrameIsWrittenOnlyAsAPlainFileOfTheOutputFolder)
 {
 	// A symbolic link would put the picture elsewhere; a FIFO without a
