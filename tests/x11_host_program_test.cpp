@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,6 +23,8 @@
 #include <vector>
 
 #include <X11/keysym.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 
@@ -372,6 +375,75 @@ TEST_F(X11HostProgram, SigtermEndsTheRunWhileTheServerDoesNotAnswer)
 		EXPECT_EQ(result.err, "");
 		EXPECT_TRUE(result.out.ends_with("\nstop\ndestroyed\nunloaded savers=0\n")) << result.out;
 	}
+}
+
+
+namespace {
+
+// Whether the process holds a socket: its display connection, being made.
+bool
+holds_socket(pid_t pid)
+{
+	std::error_code failed;
+	for (const auto& entry :
+		std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", failed)) {
+		std::error_code ignored;
+		if (std::filesystem::read_symlink(entry.path(), ignored).string().starts_with("socket:"))
+			return true;
+	}
+	return false;
+}
+
+} // namespace
+
+
+// A stop while the host still waits for a server's first answer ends the
+// run by the signal, and is not reported as the connection's failure.
+TEST_F(X11HostProgram, AStopWhileConnectingIsNoFailure)
+{
+	X11PrivateServer server;
+	ASSERT_NE(server.Name(), "") << "Xvfb did not start";
+	server.Stop();
+	// A Wayland display that takes the connection and answers nothing.
+	const test::ScratchFolder folder("zidozizivaz-stalled");
+	const std::string wayland = (folder.Path() / "wayland-0").string();
+	const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	sockaddr_un address = {};
+	address.sun_family = AF_UNIX;
+	ASSERT_LT(wayland.size(), sizeof address.sun_path);
+	std::strcpy(address.sun_path, wayland.c_str());
+	ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+	ASSERT_EQ(listen(listener, 4), 0);
+
+	const struct
+	{
+		const char* what;
+		std::vector<std::string> arguments;
+		std::vector<std::pair<std::string, std::string>> environment;
+	} cases[] = {
+		{"X11", {"-display", server.Name()}, {}},
+		{"Wayland", {"--wayland"}, {{"WAYLAND_DISPLAY", wayland}}},
+	};
+	for (const auto& c : cases) {
+		test::ProcessOptions options;
+		options.environment = c.environment;
+		if (c.environment.empty())
+			options.unset = {"WAYLAND_DISPLAY"};
+		options.timeout = 20s;
+		std::vector<std::string> arguments = Host({"-geometry", "64x48"});
+		arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+		test::Process host(arguments, options);
+		// A guard only: the connection is made at once.
+		const auto guard = Clock::now() + 20s;
+		while (!holds_socket(host.Pid()) && Clock::now() < guard)
+			usleep(1000);
+		ASSERT_EQ(kill(host.Pid(), SIGTERM), 0);
+		const test::ProcessResult result = host.Wait();
+		EXPECT_EQ(result.signal, SIGTERM) << c.what << ": " << result.err;
+		EXPECT_EQ(result.err, "") << c.what;
+	}
+	close(listener);
+	server.Continue();
 }
 
 
