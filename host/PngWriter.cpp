@@ -1,6 +1,7 @@
 #include "host/PngWriter.h"
 
 #include "host/FileDescriptor.h"
+#include "host/StopSignal.h"
 
 #include <Bitmap.h>
 
@@ -218,6 +219,8 @@ write_png(const std::string& path, const BBitmap& bitmap, std::string& error)
 	FileDescriptor descriptor(open_temporary(path, temporary));
 	if (descriptor.Get() < 0)
 		return refuse(errno);
+	// A stop that cannot wait for a large picture leaves no part of it.
+	const RemovedOnForcedEnd removed(temporary);
 	FILE* file = fdopen(descriptor.Get(), "wb");
 	if (file == nullptr) {
 		const int code = errno;

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iterator>
+#include <mutex>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -36,22 +37,28 @@ make_pipe(FileDescriptor& readEnd, FileDescriptor& writeEnd)
 }
 
 
-// True when `fd` became readable within `timeout`.
-bool
-wait_readable(int fd, std::chrono::milliseconds timeout)
+// The descriptor of the two that became readable first within `timeout`, or
+// -1.
+int
+wait_readable(int first, int second, std::chrono::milliseconds timeout)
 {
 	const auto deadline = std::chrono::steady_clock::now() + timeout;
 	for (;;) {
 		const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
 			deadline - std::chrono::steady_clock::now());
-		pollfd entry = {fd, POLLIN, 0};
-		const int ready = poll(&entry, 1, int(std::max<long>(left.count(), 0)));
+		pollfd entries[2] = {{first, POLLIN, 0}, {second, POLLIN, 0}};
+		const int ready = poll(entries, 2, int(std::max<long>(left.count(), 0)));
 		if (ready > 0)
-			return true;
+			return (entries[0].revents & POLLIN) != 0 ? first : second;
 		if (ready == 0 || errno != EINTR)
-			return false;
+			return -1;
 	}
 }
+
+
+// RemovedOnForcedEnd's file; the watch thread reads it.
+std::mutex sRemovedLock;
+std::string sRemoved;
 
 
 // The host's only sockets are its display connections: once they are shut
@@ -167,20 +174,44 @@ StopSignal::_Watch()
 			&& read(fSignalFd.Get(), &info, sizeof info) == ssize_t(sizeof info))
 			break;
 	}
-	const int signal = int(info.ssi_signo);
+	int signal = int(info.ssi_signo);
 	fReceived.store(signal);
-	// From here on a stop signal reaches this thread, and its default action
-	// ends the process. Only then is the stop shown, so that no second
-	// signal can merge with the first while it is still pending.
-	pthread_sigmask(SIG_UNBLOCK, &fSignals, nullptr);
+	// The first one has been read, so a second one is a signal of its own,
+	// readable here in turn.
 	while (write(fTakenWrite.Get(), "", 1) < 0 && errno == EINTR) {
 	}
-	if (wait_readable(fQuitRead.Get(), kStopGrace))
+	int ready = wait_readable(fQuitRead.Get(), fSignalFd.Get(), kStopGrace);
+	if (ready < 0) {
+		shut_down_sockets();
+		ready = wait_readable(fQuitRead.Get(), fSignalFd.Get(), kStopLimit - kStopGrace);
+	}
+	if (ready == fQuitRead.Get())
 		return;
-	shut_down_sockets();
-	if (wait_readable(fQuitRead.Get(), kStopLimit - kStopGrace))
-		return;
-	raise(signal);
+	if (ready == fSignalFd.Get()
+		&& read(fSignalFd.Get(), &info, sizeof info) == ssize_t(sizeof info))
+		signal = int(info.ssi_signo);
+	{
+		const std::lock_guard<std::mutex> lock(sRemovedLock);
+		if (!sRemoved.empty())
+			unlink(sRemoved.c_str());
+		// Held: nothing else is written from here on.
+		pthread_sigmask(SIG_UNBLOCK, &fSignals, nullptr);
+		raise(signal);
+	}
+}
+
+
+RemovedOnForcedEnd::RemovedOnForcedEnd(const std::string& path)
+{
+	const std::lock_guard<std::mutex> lock(sRemovedLock);
+	sRemoved = path;
+}
+
+
+RemovedOnForcedEnd::~RemovedOnForcedEnd()
+{
+	const std::lock_guard<std::mutex> lock(sRemovedLock);
+	sRemoved.clear();
 }
 
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include <signal.h>
@@ -23,11 +24,13 @@ namespace host {
 // SIGHUP counts only when it was not ignored (nohup keeps a run going).
 //
 // A thread of its own takes the first stop signal, so that:
-// - a second one ends the process at once, by its default action;
+// - a second one ends the process at once, by its default action (after
+//   RemovedOnForcedEnd's file is removed);
 // - once kStopGrace has passed, the process's sockets (its display
 //   connections) are shut down, so that no wait on a server that does not
 //   answer can hold the clean stop: every read and write on them fails;
-// - once kStopLimit has passed, the process ends by the first signal at once.
+// - once kStopLimit has passed, the process ends by the first signal at once
+//   (after the same).
 // End() (or the destructor) ends the thread, consumes the stop signals still
 // pending (they have been served) and restores the previous mask and
 // dispositions; end_by_signal with what it returns then ends the process as
@@ -74,6 +77,21 @@ private:
 	FileDescriptor fQuitWrite;
 	std::atomic<int> fReceived{0};
 	std::thread fWatcher;
+};
+
+
+// While it lives, a forced end of the process (a second stop signal, or
+// kStopLimit passed) first removes the file at `path`: a hidden temporary
+// file being written, which a clean end renames or removes itself. One at a
+// time.
+class RemovedOnForcedEnd
+{
+public:
+	explicit RemovedOnForcedEnd(const std::string& path);
+	~RemovedOnForcedEnd();
+
+	RemovedOnForcedEnd(const RemovedOnForcedEnd&) = delete;
+	RemovedOnForcedEnd& operator=(const RemovedOnForcedEnd&) = delete;
 };
 
 
