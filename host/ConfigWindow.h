@@ -23,8 +23,8 @@ inline constexpr const char* kConfigWindowTitle = "ZIDoziziZivaz settings";
 // calls SaveState on an empty message, then StopConfig, and saves that
 // message in `store` when SaveState returned B_OK and the state differs from
 // the one SaveState gave when the panel opened (a moved slider); a settings
-// file that was kept as settings.bak then is named in one line on standard
-// error. A window destroyed by someone else, or a stop through
+// file that was then kept as a backup (SettingsStore::Save) is named in one
+// line on standard error. A window destroyed by someone else, or a stop through
 // `stopFd` (see StopSignal.h; -1 for none), ends without saving. False with one line in `error`
 // when there is no display or no usable visual, the display was lost, or the save failed.
 bool run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd,

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include <linux/close_range.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
