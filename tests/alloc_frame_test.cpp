@@ -5,8 +5,8 @@
 // Replaces the global operator new, so it stays out of the sanitizer build.
 #include <gtest/gtest.h>
 
-#include "host/FrameRunner.h"
-#include "host/HeadlessTarget.h"
+#include "host/common/FrameRunner.h"
+#include "host/headless/HeadlessTarget.h"
 #include "saver/ZIDoziziZivaz.h"
 #include "tests/support/CountingNew.h"
 

@@ -7,8 +7,8 @@
 // GoogleTest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
-#include "host/FrameRunner.h"
-#include "host/X11Output.h"
+#include "host/common/FrameRunner.h"
+#include "host/x11/X11Output.h"
 #include "saver/ZIDoziziZivaz.h"
 #include "tests/support/CountingNew.h"
 #include "tests/support/x11_display_fixture.h"

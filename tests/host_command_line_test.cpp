@@ -2,8 +2,8 @@
 // option or value.
 #include <gtest/gtest.h>
 
-#include "host/CommandLine.h"
-#include "host/IntegerText.h"
+#include "host/common/CommandLine.h"
+#include "host/common/IntegerText.h"
 
 #include <functional>
 #include <optional>

@@ -3,7 +3,8 @@
 // frames, and how pointer and keys reach the views.
 #include <gtest/gtest.h>
 
-#include "host/ConfigPanel.h"
+#include "host/common/ConfigPanel.h"
+#include "host/headless/ConfigScreenshot.h"
 #include "tests/support/host_png.h"
 
 #include <Message.h>

@@ -2,7 +2,7 @@
 // unless it was handed on.
 #include <gtest/gtest.h>
 
-#include "host/FileDescriptor.h"
+#include "host/posix/FileDescriptor.h"
 
 #include <cerrno>
 

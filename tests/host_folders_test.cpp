@@ -2,7 +2,7 @@
 // in the way.
 #include <gtest/gtest.h>
 
-#include "host/Folders.h"
+#include "host/posix/Folders.h"
 #include "tests/support/test_files.h"
 
 #include <cerrno>

@@ -3,7 +3,7 @@
 // and where the overlay puts them: a box over the corner of the frame.
 #include <gtest/gtest.h>
 
-#include "host/FpsMeter.h"
+#include "host/common/FpsMeter.h"
 
 #include <View.h>
 

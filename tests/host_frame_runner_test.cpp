@@ -2,10 +2,11 @@
 // the hooks, frame numbers, ticks, loops and resizes.
 #include <gtest/gtest.h>
 
-#include "host/FrameRunner.h"
-#include "host/FrameTarget.h"
-#include "host/HeadlessTarget.h"
-#include "host/StopSignal.h"
+#include "host/common/FrameRunner.h"
+#include "host/common/FrameTarget.h"
+#include "host/headless/HeadlessTarget.h"
+#include "host/posix/FileDescriptor.h"
+#include "host/posix/StopSignal.h"
 
 #include <Bitmap.h>
 #include <ScreenSaver.h>

@@ -4,7 +4,7 @@
 // run.
 #include <gtest/gtest.h>
 
-#include "host/HeadlessTarget.h"
+#include "host/headless/HeadlessTarget.h"
 #include "tests/support/host_png.h"
 
 #include <Bitmap.h>

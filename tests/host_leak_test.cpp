@@ -6,9 +6,9 @@
 // saver is deleted and the image unloaded, as the host does at its end.
 #include <gtest/gtest.h>
 
-#include "host/ConfigPanel.h"
-#include "host/FrameRunner.h"
-#include "host/ModuleImage.h"
+#include "host/common/ConfigPanel.h"
+#include "host/common/FrameRunner.h"
+#include "host/posix/ModuleImage.h"
 
 #include <Bitmap.h>
 #include <Message.h>

@@ -2,7 +2,7 @@
 // message is one line.
 #include <gtest/gtest.h>
 
-#include "host/MessageLine.h"
+#include "host/common/MessageLine.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // is the one beside the program.
 #include <gtest/gtest.h>
 
-#include "host/ModuleImage.h"
+#include "host/posix/ModuleImage.h"
 #include "tests/support/host_process.h"
 #include "tests/support/test_files.h"
 

@@ -2,7 +2,7 @@
 // at the fastest compression, and one line for a path that cannot be written.
 #include <gtest/gtest.h>
 
-#include "host/PngWriter.h"
+#include "host/headless/PngWriter.h"
 #include "tests/support/host_png.h"
 #include "tests/support/test_files.h"
 

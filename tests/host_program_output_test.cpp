@@ -2,7 +2,7 @@
 // them only when asked, and the ways such a run fails.
 #include <gtest/gtest.h>
 
-#include "host/HeadlessTarget.h"
+#include "host/headless/HeadlessTarget.h"
 #include "tests/support/host_png.h"
 #include "tests/support/host_process.h"
 #include "tests/support/test_files.h"

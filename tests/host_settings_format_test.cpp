@@ -3,7 +3,7 @@
 // readable text changes only that field's lines.
 #include <gtest/gtest.h>
 
-#include "host/SettingsFormat.h"
+#include "host/common/SettingsFormat.h"
 #include "tests/support/settings_lines.h"
 
 #include <Message.h>

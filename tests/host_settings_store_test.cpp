@@ -2,7 +2,7 @@
 // atomically and durably, and where it is.
 #include <gtest/gtest.h>
 
-#include "host/SettingsStore.h"
+#include "host/posix/SettingsStore.h"
 #include "tests/support/test_files.h"
 
 #include <Message.h>

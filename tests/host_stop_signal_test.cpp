@@ -2,7 +2,7 @@
 // the temporary file being written on its way out.
 #include <gtest/gtest.h>
 
-#include "host/StopSignal.h"
+#include "host/posix/StopSignal.h"
 #include "tests/support/test_files.h"
 
 #include <csignal>

@@ -2,8 +2,8 @@
 // Wayland options: tables, without a compositor.
 #include <gtest/gtest.h>
 
-#include "host/CommandLine.h"
-#include "host/WaylandChoice.h"
+#include "host/common/CommandLine.h"
+#include "host/wayland/WaylandChoice.h"
 
 #include <string>
 #include <vector>

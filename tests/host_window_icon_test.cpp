@@ -2,7 +2,7 @@
 // size, in _NET_WM_ICON's layout.
 #include <gtest/gtest.h>
 
-#include "host/WindowIcon.h"
+#include "host/x11/WindowIcon.h"
 
 #include <Bitmap.h>
 

@@ -2,7 +2,7 @@
 // that follows from a DPI.
 #include <gtest/gtest.h>
 
-#include "host/X11Dpi.h"
+#include "host/x11/X11Dpi.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 // pixels laid out in an image's bytes.
 #include <gtest/gtest.h>
 
-#include "host/X11PixelFormat.h"
+#include "host/x11/X11PixelFormat.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 // the close request that end a run; the layer surface's size.
 #include <gtest/gtest.h>
 
-#include "host/WaylandOutput.h"
+#include "host/wayland/WaylandOutput.h"
 #include "tests/support/host_png.h"
 #include "tests/support/host_process.h"
 #include "tests/support/test_files.h"

@@ -3,7 +3,7 @@
 // how a wait ends.
 #include <gtest/gtest.h>
 
-#include "host/WaylandOutput.h"
+#include "host/wayland/WaylandOutput.h"
 #include "tests/support/wayland_socket.h"
 
 #include <Bitmap.h>

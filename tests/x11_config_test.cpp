@@ -3,9 +3,9 @@
 // loop with a saver of the test's.
 #include <gtest/gtest.h>
 
-#include "host/ConfigPanel.h"
-#include "host/ConfigWindow.h"
-#include "host/SettingsStore.h"
+#include "host/common/ConfigPanel.h"
+#include "host/posix/SettingsStore.h"
+#include "host/x11/ConfigWindow.h"
 #include "tests/support/host_png.h"
 #include "tests/support/host_process.h"
 #include "tests/support/test_files.h"

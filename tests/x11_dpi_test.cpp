@@ -4,8 +4,8 @@
 // GoogleTest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
-#include "host/X11Dpi.h"
-#include "host/X11Output.h"
+#include "host/x11/X11Dpi.h"
+#include "host/x11/X11Output.h"
 #include "tests/support/x11_display_fixture.h"
 #include "tests/support/x11_private_server.h"
 

@@ -6,8 +6,8 @@
 // GoogleTest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
-#include "host/X11Output.h"
-#include "host/X11PixelFormat.h"
+#include "host/x11/X11Output.h"
+#include "host/x11/X11PixelFormat.h"
 #include "tests/support/x11_output_support.h"
 #include "tests/support/x11_private_server.h"
 #include "tests/support/x11_test_display.h"

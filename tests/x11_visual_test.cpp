@@ -6,9 +6,9 @@
 // GoogleTest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
-#include "host/X11GreyRamp.h"
-#include "host/X11VisualChoice.h"
-#include "host/X11Window.h"
+#include "host/x11/X11GreyRamp.h"
+#include "host/x11/X11VisualChoice.h"
+#include "host/x11/X11Window.h"
 #include "tests/support/host_process.h"
 #include "tests/support/x11_test_display.h"
 

@@ -5,7 +5,7 @@
 // GoogleTest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
-#include "host/X11Window.h"
+#include "host/x11/X11Window.h"
 #include "tests/support/x11_private_server.h"
 #include "tests/support/x11_test_display.h"
 

@@ -5,7 +5,7 @@
 // GoogleTest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
-#include "host/X11Output.h"
+#include "host/x11/X11Output.h"
 #include "tests/support/StopTimer.h"
 #include "tests/support/x11_display_fixture.h"
 #include "tests/support/x11_output_support.h"

@@ -3,8 +3,8 @@
 // that its arguments did not bring and none once it is escaped as the host
 // prints it, or reads options that keep the ranges and rules of
 // CommandLine.h.
-#include "host/CommandLine.h"
-#include "host/MessageLine.h"
+#include "host/common/CommandLine.h"
+#include "host/common/MessageLine.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // that writes back as a settings file and reads again as the same message;
 // and a save's change of one field in such a text reads back as that change,
 // every other line as it was.
-#include "host/SettingsFormat.h"
+#include "host/common/SettingsFormat.h"
 #include "tests/support/settings_lines.h"
 
 #include <Message.h>

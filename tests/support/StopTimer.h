@@ -6,8 +6,8 @@
 // GoogleTest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
-#include "host/FileDescriptor.h"
-#include "host/FrameTarget.h"
+#include "host/common/FrameTarget.h"
+#include "host/posix/FileDescriptor.h"
 
 #include <chrono>
 

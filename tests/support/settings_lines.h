@@ -3,7 +3,7 @@
 #ifndef TESTS_SUPPORT_SETTINGS_LINES_H
 #define TESTS_SUPPORT_SETTINGS_LINES_H
 
-#include "host/SettingsFormat.h"
+#include "host/common/SettingsFormat.h"
 
 #include <Message.h>
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/X11Output.h"
+#include "host/x11/X11Output.h"
 
 #include <memory>
 #include <string>

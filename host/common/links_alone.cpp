@@ -1,0 +1,7 @@
+// Nothing to run: the program exists so that the shared part is linked
+// whole without the outputs' libraries (see CMakeLists.txt).
+int
+main()
+{
+	return 0;
+}

@@ -1,0 +1,23 @@
+// Wayland and xkbcommon objects that are destroyed when their owner goes.
+#ifndef HOST_WAYLAND_WAYLAND_POINTER_H
+#define HOST_WAYLAND_WAYLAND_POINTER_H
+
+#include <memory>
+
+
+namespace host {
+
+// Calls `Destroy` on the object held, if any.
+template <typename Type, void (*Destroy)(Type*)> struct WaylandDeleter
+{
+	void operator()(Type* object) const { Destroy(object); }
+};
+
+// An object of a Wayland or xkbcommon interface, with its destructor request
+// or unref function.
+template <typename Type, void (*Destroy)(Type*)>
+using WaylandPointer = std::unique_ptr<Type, WaylandDeleter<Type, Destroy>>;
+
+} // namespace host
+
+#endif
