@@ -1,18 +1,11 @@
 // zidozizivaz: runs the ZIDoziziZivaz screen-saver module on Linux.
+#include "host/OutputChoice.h"
 #include "host/common/CommandLine.h"
-#include "host/common/ConfigPanel.h"
 #include "host/common/FrameRunner.h"
 #include "host/common/MessageLine.h"
-#include "host/headless/ConfigScreenshot.h"
-#include "host/headless/HeadlessTarget.h"
-#include "host/posix/FileDescriptor.h"
 #include "host/posix/ModuleImage.h"
 #include "host/posix/SettingsStore.h"
 #include "host/posix/StopSignal.h"
-#include "host/wayland/WaylandChoice.h"
-#include "host/wayland/WaylandOutput.h"
-#include "host/x11/ConfigWindow.h"
-#include "host/x11/X11Output.h"
 
 #include <Message.h>
 #include <ScreenSaver.h>
@@ -62,122 +55,6 @@ output_status(int status, int stopFd)
 }
 
 
-// -display and -xrm, for every window on the display; the stop descriptor.
-host::X11DisplayOptions
-x11_display_options(const host::Options& options, int stopFd)
-{
-	host::X11DisplayOptions display;
-	display.name = options.display.value_or("");
-	display.resources = options.xrm;
-	display.stopFd = stopFd;
-	return display;
-}
-
-
-// Where an X11 run draws: -window-id, else -root (the window in
-// XSCREENSAVER_WINDOW, else the root window), else --fullscreen, else an own
-// window of -geometry's size, else --size, else the display's default size.
-// Only an own window takes -geometry, -visual and -install, as in
-// XScreenSaver's hacks.
-host::X11Placement
-x11_placement(const host::Options& options, int stopFd)
-{
-	host::X11Placement placement;
-	placement.display = x11_display_options(options, stopFd);
-	if (options.windowId) {
-		placement.kind = host::X11Placement::kWindowId;
-		placement.windowId = *options.windowId;
-		return placement;
-	}
-	if (options.root) {
-		placement.kind = host::X11Placement::kRoot;
-		return placement;
-	}
-	if (options.fullscreen)
-		placement.kind = host::X11Placement::kFullscreen;
-	placement.display.installColormap = options.install;
-	placement.visual = options.visual.value_or("");
-	const host::Geometry geometry = options.geometry.value_or(host::Geometry());
-	placement.size = geometry.size ? geometry.size : options.size;
-	if (geometry.x) {
-		// The geometry's -X is a distance from the right edge.
-		placement.position = host::X11Position{std::abs(*geometry.x),
-			std::abs(geometry.y.value_or(0)), geometry.xFromRight, geometry.yFromBottom};
-	}
-	return placement;
-}
-
-
-bool
-environment_set(const char* name)
-{
-	const char* value = std::getenv(name);
-	return value != nullptr && *value != '\0';
-}
-
-
-// The display servers to try for this run, in turn (see WaylandChoice.h).
-std::vector<host::DisplayServer>
-display_servers(const host::Options& options)
-{
-	return host::display_servers(
-		options, environment_set("WAYLAND_DISPLAY"), environment_set("DISPLAY"));
-}
-
-
-host::WaylandPlacement
-wayland_placement(const host::Options& options, int stopFd)
-{
-	host::WaylandPlacement placement;
-	if (options.background)
-		placement.kind = host::WaylandPlacement::kBackground;
-	else if (options.overlay)
-		placement.kind = host::WaylandPlacement::kOverlay;
-	else if (options.fullscreen)
-		placement.kind = host::WaylandPlacement::kFullscreen;
-	const host::Geometry geometry = options.geometry.value_or(host::Geometry());
-	placement.size = geometry.size ? geometry.size : options.size;
-	placement.outputName = options.wlOutput.value_or("");
-	placement.stopFd = stopFd;
-	return placement;
-}
-
-
-// Wayland first where it is to be tried; X11 when Wayland is not, or when no
-// Wayland connection can be made and there is an X display to try.
-std::unique_ptr<host::FrameTarget>
-open_target(const host::Options& options, int stopFd, std::string& error)
-{
-	if (options.Headless()) {
-		return host::HeadlessTarget::Open(options.FrameSizeOrDefault(), options.outputDir, error);
-	}
-	if (options.pair)
-		host::print_line(
-			stderr, "-pair: one window is shown, since the saver runs once per process");
-	const std::vector<host::DisplayServer> servers = display_servers(options);
-	std::string unreachable;
-	if (servers.front() == host::DisplayServer::kWayland) {
-		if (host::WaylandDisplayPointer display = host::WaylandOutput::Connect("")) {
-			return host::WaylandOutput::Open(
-				std::move(display), wayland_placement(options, stopFd), error);
-		}
-		unreachable
-			= "cannot connect to the Wayland display " + host::WaylandOutput::DisplayName("");
-		if (servers.size() == 1) {
-			error = unreachable
-				+ (options.wayland || options.LayerMode() ? ""
-														  : ", and DISPLAY is not set for X11");
-			return nullptr;
-		}
-	}
-	std::unique_ptr<host::FrameTarget> target
-		= host::X11Output::Open(x11_placement(options, stopFd), error);
-	if (target == nullptr && !unreachable.empty())
-		error = unreachable + "; " + error;
-	return target;
-}
-
-
 // The settings for the saver: the settings file's (see
 // reads_settings_file), and -detail over them. `settingsPath` is the file
 // that the settings panel saves into, empty when there is none (`error` says
@@ -220,11 +97,9 @@ run_config(const host::Options& options, const host::ModuleImage& image, BMessag
 		return fail("the module " + image.Path() + " made no saver", stopFd);
 	if (!host::saver_is_set_up(*saver, error))
 		return fail(error, stopFd);
-	const bool done = options.screenshot
-		? host::write_config_screenshot(*saver, *options.screenshot, error)
-		: host::run_config_window(*saver, host::SettingsStore(settingsPath), stopFd, error,
-			x11_display_options(options, stopFd));
-	return done ? 0 : fail(error, stopFd);
+	if (!host::show_settings(*saver, options, settingsPath, stopFd, error))
+		return fail(error, stopFd);
+	return 0;
 }
 
 
@@ -260,17 +135,13 @@ run_host(int argc, char** argv, int stopFd)
 		return fail(error, stopFd);
 
 	if (options.config) {
-		// The settings window is X11's alone; under Wayland it runs through
-		// XWayland where DISPLAY is set.
-		if (display_servers(options).back() != host::DisplayServer::kX11) {
-			return fail("--config needs X11 (the settings window does not run on Wayland), and "
-						"DISPLAY is not set",
-				stopFd);
-		}
+		if (!host::can_show_settings(options, error))
+			return fail(error, stopFd);
 		return run_config(options, *image, settings, settingsPath, stopFd, error);
 	}
 
-	const std::unique_ptr<host::FrameTarget> target = open_target(options, stopFd, error);
+	const std::unique_ptr<host::FrameTarget> target
+		= host::open_frame_target(options, stopFd, error);
 	if (target == nullptr)
 		return fail(error, stopFd);
 
@@ -290,13 +161,11 @@ run_host(int argc, char** argv, int stopFd)
 
 	if (host::exit_status(status) != 0)
 		return fail(error, stopFd);
-	if (options.outputDir) {
-		// open_target made a HeadlessTarget for --output.
-		const auto& output = static_cast<const host::HeadlessTarget&>(*target);
-		if (const std::string left = output.LeftOverText(); !left.empty())
-			host::print_line(stderr, left);
-		host::print_line(stdout, output.WrittenText());
-	}
+	const host::FrameTarget::EndText end = target->EndOfRunText();
+	if (!end.warning.empty())
+		host::print_line(stderr, end.warning);
+	if (!end.result.empty())
+		host::print_line(stdout, end.result);
 	return 0;
 }
 

@@ -129,6 +129,16 @@ public:
 	// WaitForTick after it: false, with one line in `error`, when the output
 	// of a frame failed in a way that no WaitForTick has reported yet.
 	virtual bool FinishRun(std::string& error) = 0;
+
+	// What a run that ended as asked says at its end, after FinishRun: a
+	// warning for standard error and a result for standard output, one line
+	// each, empty for none (the files a headless run wrote).
+	struct EndText
+	{
+		std::string warning;
+		std::string result;
+	};
+	virtual EndText EndOfRunText() const { return {}; }
 };
 
 

@@ -147,6 +147,15 @@ HeadlessTarget::_WriteFrame()
 }
 
 
+FrameTarget::EndText
+HeadlessTarget::EndOfRunText() const
+{
+	if (!fFolder)
+		return {};
+	return {LeftOverText(), WrittenText()};
+}
+
+
 std::string
 HeadlessTarget::WrittenText() const
 {

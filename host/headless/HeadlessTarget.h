@@ -57,6 +57,8 @@ public:
 	// line that says how many (else empty).
 	std::string WrittenText() const;
 	std::string LeftOverText() const;
+	// Both, for a run into a folder.
+	EndText EndOfRunText() const override;
 
 	// The file name of a frame: frame-0000.png, frame-0001.png, ...
 	static std::string FrameFileName(int64 frame);

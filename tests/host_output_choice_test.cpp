@@ -1,9 +1,14 @@
-// Which display server a run uses, and the command line's rules for the
-// Wayland options: tables, without a compositor.
+// Which output a run uses, and opening the ones that need no display; the
+// command line's rules for the Wayland options: tables, without a compositor
+// or an X server.
 #include <gtest/gtest.h>
 
+#include "host/OutputChoice.h"
 #include "host/common/CommandLine.h"
-#include "host/wayland/WaylandChoice.h"
+#include "tests/support/test_files.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -11,7 +16,7 @@
 
 namespace {
 
-using host::DisplayServer;
+using host::Output;
 
 
 host::Options
@@ -24,17 +29,20 @@ parsed(const std::vector<const char*>& arguments)
 }
 
 
-TEST(HostWaylandChoice, ServersToTry)
+TEST(HostOutputChoice, OutputsToTry)
 {
-	using enum DisplayServer;
+	using enum Output;
 	struct Case
 	{
 		std::vector<const char*> arguments;
 		bool waylandDisplaySet;
 		bool displaySet;
-		std::vector<DisplayServer> servers;
+		std::vector<Output> outputs;
 	};
 	const std::vector<Case> cases = {
+		{{"--headless"}, true, true, {kHeadless}},
+		{{"--output", "frames"}, true, false, {kHeadless}},
+		{{"--output", "frames", "--size", "8x8"}, false, false, {kHeadless}},
 		{{}, false, false, {kX11}},
 		{{}, false, true, {kX11}},
 		{{}, true, false, {kWayland}},
@@ -54,14 +62,14 @@ TEST(HostWaylandChoice, ServersToTry)
 		std::string shown;
 		for (const char* argument : c.arguments)
 			shown += std::string(argument) + " ";
-		EXPECT_EQ(host::display_servers(parsed(c.arguments), c.waylandDisplaySet, c.displaySet),
-			c.servers)
+		EXPECT_EQ(
+			host::outputs_to_try(parsed(c.arguments), c.waylandDisplaySet, c.displaySet), c.outputs)
 			<< shown << "WAYLAND_DISPLAY " << c.waylandDisplaySet << " DISPLAY " << c.displaySet;
 	}
 }
 
 
-TEST(HostWaylandChoice, OptionsThatCannotBeCombined)
+TEST(HostOutputChoice, OptionsThatCannotBeCombined)
 {
 	struct Case
 	{
@@ -96,7 +104,81 @@ TEST(HostWaylandChoice, OptionsThatCannotBeCombined)
 }
 
 
-TEST(HostWaylandChoice, LayerModesAndTheirOutput)
+TEST(HostOutputChoice, OpensTheOutputOrNamesEveryDisplayThatCouldNotBeReached)
+{
+	// No display is needed for any of these: a headless run opens none, and
+	// the others name a display that is not there.
+	const test::ScratchFolder scratch("output-choice");
+	const std::string folder = (scratch.Path() / "frames").string();
+	const std::string missing = (scratch.Path() / "no-such-socket").string();
+	struct Case
+	{
+		std::vector<const char*> arguments;
+		const char* waylandDisplay;
+		const char* display;
+		bool opens;
+		std::string error;
+	};
+	const std::vector<Case> cases = {
+		{{"--headless", "--size", "4x3"}, missing.c_str(), nullptr, true, ""},
+		{{"--output", folder.c_str(), "--size", "4x3"}, nullptr, nullptr, true, ""},
+		{{}, missing.c_str(), nullptr, false,
+			"cannot connect to the Wayland display " + missing
+				+ ", and DISPLAY is not set for X11"},
+		{{"--background"}, missing.c_str(), nullptr, false,
+			"cannot connect to the Wayland display " + missing},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.error);
+		if (c.waylandDisplay != nullptr)
+			setenv("WAYLAND_DISPLAY", c.waylandDisplay, 1);
+		else
+			unsetenv("WAYLAND_DISPLAY");
+		if (c.display != nullptr)
+			setenv("DISPLAY", c.display, 1);
+		else
+			unsetenv("DISPLAY");
+		std::string error;
+		const std::unique_ptr<host::FrameTarget> target
+			= host::open_frame_target(parsed(c.arguments), -1, error);
+		EXPECT_EQ(target != nullptr, c.opens);
+		EXPECT_EQ(error, c.error);
+		if (target != nullptr) {
+			EXPECT_EQ(target->Width(), 4);
+			EXPECT_EQ(target->Height(), 3);
+		}
+	}
+	EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
+
+TEST(HostOutputChoice, TheSettingsWindowNeedsAnX11DisplayToTry)
+{
+	struct Case
+	{
+		bool waylandDisplaySet;
+		bool displaySet;
+		bool shown;
+	};
+	for (const Case& c :
+		{Case{false, false, true}, Case{true, true, true}, Case{true, false, false}}) {
+		if (c.waylandDisplaySet)
+			setenv("WAYLAND_DISPLAY", "wayland-9", 1);
+		else
+			unsetenv("WAYLAND_DISPLAY");
+		if (c.displaySet)
+			setenv("DISPLAY", ":9", 1);
+		else
+			unsetenv("DISPLAY");
+		std::string error;
+		EXPECT_EQ(host::can_show_settings(parsed({"--config"}), error), c.shown)
+			<< c.waylandDisplaySet << c.displaySet;
+		EXPECT_EQ(error.empty(), c.shown) << error;
+	}
+}
+
+
+TEST(HostOutputChoice, LayerModesAndTheirOutput)
 {
 	const host::Options background = parsed({"--background", "--wl-output", "HEADLESS-1"});
 	EXPECT_TRUE(background.background);
