@@ -55,30 +55,39 @@ output_status(int status, int stopFd)
 }
 
 
-// The settings for the saver: the settings file's (see
-// reads_settings_file), and -detail over them. `settingsPath` is the file
-// that the settings panel saves into, empty when there is none (`error` says
-// why).
-BMessage
-run_settings(const host::Options& options, std::string& settingsPath, std::string& error)
+// The settings a run starts from.
+struct RunSettings
 {
-	BMessage settings;
+	// The settings file's (see reads_settings_file), and -detail over them.
+	BMessage message;
+	// The file that the settings panel saves into; empty when there is none,
+	// and then `pathError` says why when a file was to be read.
+	std::string path;
+	std::string pathError;
+};
+
+
+RunSettings
+run_settings(const host::Options& options)
+{
+	RunSettings settings;
 	if (host::reads_settings_file(options, std::getenv("XSCREENSAVER_WINDOW") != nullptr)) {
-		settingsPath = options.settings ? *options.settings : host::default_settings_path(error);
-		if (settingsPath.empty()) {
+		settings.path = options.settings ? *options.settings
+										 : host::default_settings_path(settings.pathError);
+		if (settings.path.empty()) {
 			// The settings window says it itself, as its failure.
 			if (!options.config)
-				host::print_line(stderr, error);
+				host::print_line(stderr, settings.pathError);
 		} else {
 			std::string warning;
-			settings = host::SettingsStore(settingsPath).Load(warning);
+			settings.message = host::SettingsStore(settings.path).Load(warning);
 			if (!warning.empty())
 				host::print_line(stderr, warning);
 		}
 	}
 	if (options.detail) {
-		settings.RemoveName("detail");
-		settings.AddInt8("detail", int8(*options.detail));
+		settings.message.RemoveName("detail");
+		settings.message.AddInt8("detail", int8(*options.detail));
 	}
 	return settings;
 }
@@ -87,17 +96,17 @@ run_settings(const host::Options& options, std::string& settingsPath, std::strin
 // The settings window (or its screenshot) for a saver of the image; the
 // saver is gone when this returns, before the image is unloaded.
 int
-run_config(const host::Options& options, const host::ModuleImage& image, BMessage& settings,
-	const std::string& settingsPath, int stopFd, std::string& error)
+run_config(const host::Options& options, const host::ModuleImage& image, RunSettings& settings,
+	int stopFd, std::string& error)
 {
-	if (!options.screenshot && settingsPath.empty())
-		return fail(error, stopFd);
-	std::unique_ptr<BScreenSaver> saver(image.Factory()(&settings, host::kModuleImageId));
+	if (!options.screenshot && settings.path.empty())
+		return fail(settings.pathError, stopFd);
+	std::unique_ptr<BScreenSaver> saver(image.Factory()(&settings.message, host::kModuleImageId));
 	if (saver == nullptr)
 		return fail("the module " + image.Path() + " made no saver", stopFd);
 	if (!host::saver_is_set_up(*saver, error))
 		return fail(error, stopFd);
-	if (!host::show_settings(*saver, options, settingsPath, stopFd, error))
+	if (!host::show_settings(*saver, options, settings.path, stopFd, error))
 		return fail(error, stopFd);
 	return 0;
 }
@@ -122,8 +131,7 @@ run_host(int argc, char** argv, int stopFd)
 		std::fputs((options.help ? host::usage_text() : host::version_text()).c_str(), stdout);
 		return 0;
 	}
-	std::string settingsPath;
-	BMessage settings = run_settings(options, settingsPath, error);
+	RunSettings settings = run_settings(options);
 
 	const std::string modulePath
 		= options.module ? *options.module : host::default_module_path(error);
@@ -137,7 +145,7 @@ run_host(int argc, char** argv, int stopFd)
 	if (options.config) {
 		if (!host::can_show_settings(options, error))
 			return fail(error, stopFd);
-		return run_config(options, *image, settings, settingsPath, stopFd, error);
+		return run_config(options, *image, settings, stopFd, error);
 	}
 
 	const std::unique_ptr<host::FrameTarget> target
@@ -145,7 +153,7 @@ run_host(int argc, char** argv, int stopFd)
 	if (target == nullptr)
 		return fail(error, stopFd);
 
-	std::unique_ptr<BScreenSaver> saver(image->Factory()(&settings, host::kModuleImageId));
+	std::unique_ptr<BScreenSaver> saver(image->Factory()(&settings.message, host::kModuleImageId));
 	if (saver == nullptr)
 		return fail("the module " + modulePath + " made no saver", stopFd);
 

@@ -3,6 +3,8 @@
 #ifndef HOST_COMMON_COMMAND_LINE_H
 #define HOST_COMMON_COMMAND_LINE_H
 
+#include "host/common/FrameSize.h"
+
 #include <SupportDefs.h>
 
 #include <cstdint>
@@ -14,17 +16,6 @@
 
 
 namespace host {
-
-struct FrameSize
-{
-	int width = 0;
-	int height = 0;
-
-	bool operator==(const FrameSize&) const = default;
-};
-
-inline constexpr FrameSize kDefaultFrameSize = {1024, 768};
-
 
 // An X geometry, WxH+X+Y, each part optional as XParseGeometry reads it.
 struct Geometry
@@ -39,7 +30,7 @@ struct Geometry
 
 	bool operator==(const Geometry&) const = default;
 };
-inline constexpr int kMaxFrameSide = 16384;
+
 // Frames of one full rise and fall of the relief.
 inline constexpr int64 kDefaultOutputFrames = 40;
 

@@ -2,7 +2,7 @@
 #ifndef HOST_HEADLESS_HEADLESS_TARGET_H
 #define HOST_HEADLESS_HEADLESS_TARGET_H
 
-#include "host/common/CommandLine.h"
+#include "host/common/FrameSize.h"
 #include "host/common/FrameTarget.h"
 
 #include <memory>

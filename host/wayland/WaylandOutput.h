@@ -4,7 +4,7 @@
 #ifndef HOST_WAYLAND_WAYLAND_OUTPUT_H
 #define HOST_WAYLAND_WAYLAND_OUTPUT_H
 
-#include "host/common/CommandLine.h"
+#include "host/common/FrameSize.h"
 #include "host/common/FrameTarget.h"
 #include "host/wayland/WaylandBuffers.h"
 #include "host/wayland/WaylandKeyboard.h"

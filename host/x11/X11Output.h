@@ -4,7 +4,7 @@
 #ifndef HOST_X11_X11_OUTPUT_H
 #define HOST_X11_X11_OUTPUT_H
 
-#include "host/common/CommandLine.h"
+#include "host/common/FrameSize.h"
 #include "host/common/FrameTarget.h"
 #include "host/x11/X11Window.h"
 
