@@ -81,15 +81,15 @@ X11Image::ImageDestroyer::operator()(XImage* image) const
 
 
 X11Image::X11Image(Display* display, Window window, Visual* visual, int depth,
-	const X11PixelFormat& format, bool allowSharedMemory, int scale) :
+	const X11PixelFormat& format, Transfer transfer, int scale) :
 	fDisplay(display),
 	fWindow(window),
 	fVisual(visual),
 	fDepth(depth),
 	fFormat(format),
 	fScale(scale),
-	fSharedMemory(allowSharedMemory && is_local_display(DisplayString(display))
-		&& XShmQueryExtension(display)),
+	fSharedMemory(transfer == Transfer::kSharedMemoryWherePossible
+		&& is_local_display(DisplayString(display)) && XShmQueryExtension(display)),
 	fCanPutInPlace(fSharedMemory && format.kind == X11PixelFormat::kCopy && scale == 1
 		&& x11_bits_per_pixel(display, depth) == 32 && ImageByteOrder(display) == kNativeByteOrder),
 	fGC(nullptr, GCFreer{display})
@@ -121,11 +121,11 @@ X11Image::HandleEvent(const XEvent& event)
 
 
 bool
-X11Image::Present(const BBitmap& bitmap, int x, int y, bool inside, BRect area)
+X11Image::Present(const BBitmap& bitmap, int x, int y, Placement placement, BRect area)
 {
 	if (!bitmap.IsValid())
 		return false;
-	if (inside && _PutInPlace(bitmap, x, y, area))
+	if (placement == Placement::kInsideWindow && _PutInPlace(bitmap, x, y, area))
 		return true;
 	const int32 width = BitmapPrivate::PixelWidth(bitmap) * fScale;
 	const int32 height = BitmapPrivate::PixelHeight(bitmap) * fScale;

@@ -33,8 +33,21 @@ class X11SharedBitmaps;
 class X11Image
 {
 public:
+	// Whether the image may go through shared memory where the server offers
+	// it, or always over the connection.
+	enum class Transfer {
+		kSharedMemoryWherePossible,
+		kConnection
+	};
+	// Where a bitmap put lies: wholly inside the window, so that its own
+	// segment may be put as it is, or not.
+	enum class Placement {
+		kInsideWindow,
+		kClipped
+	};
+
 	X11Image(Display* display, Window window, Visual* visual, int depth,
-		const X11PixelFormat& format, bool allowSharedMemory, int scale = 1);
+		const X11PixelFormat& format, Transfer transfer, int scale = 1);
 	~X11Image();
 
 	X11Image(const X11Image&) = delete;
@@ -62,14 +75,14 @@ public:
 	// Puts the pixels of `area` of the bitmap (whole pixels of the bitmap,
 	// in its own coordinates, within it) with the bitmap's top-left corner at
 	// (x, y) of the window, in window pixels: straight from its own segment
-	// where it has one, it lies `inside` the window and CanPutInPlace; else
+	// where it has one, it lies inside the window and CanPutInPlace; else
 	// its pixels are copied into the image (made anew when its size changed)
 	// and put from there. Only `area` is copied where the image holds this
 	// bitmap's last frame (the last frame was copied from it), so the
 	// bitmap's pixels outside `area` must be those of its last Present. Must
 	// not be called while Busy. False when no image of that size could be
 	// made, or the bitmap has no pixels.
-	bool Present(const BBitmap& bitmap, int x, int y, bool inside, BRect area);
+	bool Present(const BBitmap& bitmap, int x, int y, Placement placement, BRect area);
 	// The saver may draw into its bitmaps from now on: a frame put from its
 	// own segment is not put again (by Repaint) until a new one is.
 	void BitmapsMayChange() { fInPlaceUnchanged = false; }

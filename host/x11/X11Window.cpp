@@ -29,6 +29,16 @@ namespace host {
 
 namespace {
 
+// The frame's image goes through shared memory unless the options turn that
+// off (to try the other way).
+X11Image::Transfer
+image_transfer(const X11DisplayOptions& options)
+{
+	return options.sharedMemory ? X11Image::Transfer::kSharedMemoryWherePossible
+								: X11Image::Transfer::kConnection;
+}
+
+
 constexpr long kOwnEvents
 	= KeyPressMask | StructureNotifyMask | ExposureMask | VisibilityChangeMask;
 constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | ButtonMotionMask;
@@ -123,8 +133,8 @@ X11Window::Adopt(
 	}
 	// Its own visual and colormap, which belong to whoever made the window:
 	// -install cannot apply.
-	if (!window->_PixelFormat(
-			attributes.visual, attributes.depth, attributes.colormap, false, format, error)) {
+	if (!window->_PixelFormat(attributes.visual, attributes.depth, attributes.colormap,
+			Greys::kAllocated, format, error)) {
 		error = "window " + window_text(window->fWindow) + ": " + error;
 		return nullptr;
 	}
@@ -137,9 +147,9 @@ X11Window::Adopt(
 	// DestroyNotify) ends the run.
 	window->fWatch.Watch(window->fWindow);
 	window->fImage = std::make_unique<X11Image>(x, window->fWindow, attributes.visual,
-		attributes.depth, format, displayOptions.sharedMemory);
-	window->fPartImage = std::make_unique<X11Image>(
-		x, window->fWindow, attributes.visual, attributes.depth, format, false);
+		attributes.depth, format, image_transfer(displayOptions));
+	window->fPartImage = std::make_unique<X11Image>(x, window->fWindow, attributes.visual,
+		attributes.depth, format, X11Image::Transfer::kConnection);
 	XFlush(x);
 	return window;
 }
@@ -192,7 +202,8 @@ X11Window::_CreateOwn(const X11WindowOptions& options, std::string& error)
 		fColormap = ColormapResource(x, XCreateColormap(x, root, visual, AllocNone));
 	const Colormap colormap = fColormap ? fColormap.Get() : DefaultColormap(x, screen);
 	X11PixelFormat format;
-	if (!_PixelFormat(visual, depth, colormap, privateGreys, format, error)) {
+	if (!_PixelFormat(visual, depth, colormap, privateGreys ? Greys::kStored : Greys::kAllocated,
+			format, error)) {
 		error = std::string("display ") + DisplayString(x) + ": " + error
 			+ (sharedGreys && !privateGreys ? " (-install gives the window a colormap of its own)"
 											: "");
@@ -246,8 +257,9 @@ X11Window::_CreateOwn(const X11WindowOptions& options, std::string& error)
 
 	fWatch.Watch(fWindow);
 	fImage = std::make_unique<X11Image>(
-		x, fWindow, visual, depth, format, options.display.sharedMemory, fScale);
-	fPartImage = std::make_unique<X11Image>(x, fWindow, visual, depth, format, false, fScale);
+		x, fWindow, visual, depth, format, image_transfer(options.display), fScale);
+	fPartImage = std::make_unique<X11Image>(
+		x, fWindow, visual, depth, format, X11Image::Transfer::kConnection, fScale);
 	XMapRaised(x, fWindow);
 	XFlush(x);
 	return true;
@@ -255,7 +267,7 @@ X11Window::_CreateOwn(const X11WindowOptions& options, std::string& error)
 
 
 bool
-X11Window::_PixelFormat(const Visual* visual, int depth, Colormap colormap, bool privateColormap,
+X11Window::_PixelFormat(const Visual* visual, int depth, Colormap colormap, Greys greys,
 	X11PixelFormat& format, std::string& error)
 {
 	Display* x = fDisplay.get();
@@ -267,8 +279,8 @@ X11Window::_PixelFormat(const Visual* visual, int depth, Colormap colormap, bool
 		error = "no colormap to take greys from";
 		return false;
 	}
-	fGreys = privateColormap ? X11GreyRamp::Store(x, colormap, visual)
-							 : X11GreyRamp::Allocate(x, colormap, visual);
+	fGreys = greys == Greys::kStored ? X11GreyRamp::Store(x, colormap, visual)
+									 : X11GreyRamp::Allocate(x, colormap, visual);
 	const size_t count = fGreys->Greys().size();
 	if (count < kMinimumGreys) {
 		error = "only " + std::to_string(count) + " greys could be allocated (at least "
@@ -396,24 +408,22 @@ X11Window::PresentPart(const BBitmap& bitmap, BPoint where, BRect part)
 	const int y = pixel_position(where.y);
 	const int32 width = BitmapPrivate::PixelWidth(bitmap);
 	const int32 height = BitmapPrivate::PixelHeight(bitmap);
-	const bool inside = x >= 0 && y >= 0 && x + width <= fWidth && y + height <= fHeight;
+	const X11Image::Placement placement
+		= x >= 0 && y >= 0 && x + width <= fWidth && y + height <= fHeight
+		? X11Image::Placement::kInsideWindow
+		: X11Image::Placement::kClipped;
 	if (std::exchange(fFillAround, false))
 		_FillAround(x * fScale, y * fScale, width * fScale, height * fScale);
 	const BRect whole = pixel_area(bitmap);
 	// What the window shows outside the part must be this bitmap's last
 	// frame, else all of it goes.
-	const bool known = fShowsFrame && bitmap.Bits() == fFrameBits && width == fFrameWidth
-		&& height == fFrameHeight && x == fFrameX && y == fFrameY;
+	const ShownFrame frame = {bitmap.Bits(), width, height, x, y};
+	const bool known = fShown == frame;
 	const BRect area = known && (part & whole).IsValid() ? part & whole : whole;
-	fShowsFrame = false;
-	if (!fImage->Present(bitmap, x * fScale, y * fScale, inside, area))
+	fShown.reset();
+	if (!fImage->Present(bitmap, x * fScale, y * fScale, placement, area))
 		return false;
-	fShowsFrame = true;
-	fFrameBits = bitmap.Bits();
-	fFrameWidth = width;
-	fFrameHeight = height;
-	fFrameX = x;
-	fFrameY = y;
+	fShown = frame;
 	fPartShown = false;
 	XFlush(fDisplay.get());
 	return true;
@@ -473,7 +483,7 @@ X11Window::PresentOver(const BBitmap& bitmap, BPoint where)
 	// Its image goes over the connection: it is never waited for, and the
 	// server puts it after the picture, in the order of the requests.
 	if (!fPartImage->Present(bitmap, pixel_position(where.x) * fScale,
-			pixel_position(where.y) * fScale, false, pixel_area(bitmap)))
+			pixel_position(where.y) * fScale, X11Image::Placement::kClipped, pixel_area(bitmap)))
 		return false;
 	fPartShown = true;
 	XFlush(fDisplay.get());
@@ -621,7 +631,7 @@ X11Window::_SetShown(bool mapped, bool obscured)
 	if (Shown() != shown) {
 		fWoken = true;
 		// What it shows when seen again is not known.
-		fShowsFrame = false;
+		fShown.reset();
 	}
 }
 
@@ -652,7 +662,7 @@ X11Window::_Handle(XEvent& event)
 				// An exposed frame put from its bitmap's pixels is put again
 				// only while they are still that frame's: the next frame goes
 				// whole.
-				fShowsFrame = false;
+				fShown.reset();
 				if (event.xexpose.count == 0)
 					fRepaint = true;
 			}
@@ -664,7 +674,7 @@ X11Window::_Handle(XEvent& event)
 				// The new size is drawn at once, not at the next deadline.
 				if (width != fWidth || height != fHeight) {
 					fWoken = true;
-					fShowsFrame = false;
+					fShown.reset();
 					fFillAround = true;
 				}
 				fWidth = width;

@@ -220,13 +220,32 @@ public:
 	int64 Copies() const { return fImage->Copies(); }
 
 private:
+	// A frame put: its bitmap's pixels, their size and where they went, in
+	// drawing pixels.
+	struct ShownFrame
+	{
+		const void* bits = nullptr;
+		int32 width = 0;
+		int32 height = 0;
+		int x = 0;
+		int y = 0;
+
+		bool operator==(const ShownFrame&) const = default;
+	};
+
 	X11Window(DisplayPointer display, const X11DisplayOptions& options, int scale);
 
 	bool _CreateOwn(const X11WindowOptions& options, std::string& error);
-	// The format for drawing with this visual; the greys of the colormap for
-	// a visual of colormap entries (all of its entries set when it is the
-	// host's private one).
-	bool _PixelFormat(const Visual* visual, int depth, Colormap colormap, bool privateColormap,
+	// How a visual of colormap entries gets its greys: allocated among the
+	// colormap's other cells, or stored into all of them (the host's private
+	// colormap).
+	enum class Greys {
+		kAllocated,
+		kStored
+	};
+	// The format for drawing with this visual; for a visual of colormap
+	// entries, the greys of the colormap.
+	bool _PixelFormat(const Visual* visual, int depth, Colormap colormap, Greys greys,
 		X11PixelFormat& format, std::string& error);
 	void _SetProperties(const X11WindowOptions& options);
 	void _HideCursor();
@@ -278,14 +297,9 @@ private:
 	// next frame is filled around: the first, and the first of a new size.
 	std::optional<unsigned long> fViewPixel;
 	bool fFillAround = true;
-	// Whether the window shows the last frame put (under the part over
-	// it), and that frame's bitmap, its size and where it went.
-	bool fShowsFrame = false;
-	const void* fFrameBits = nullptr;
-	int32 fFrameWidth = 0;
-	int32 fFrameHeight = 0;
-	int fFrameX = 0;
-	int fFrameY = 0;
+	// The last frame put, when the window is known to show it (under the
+	// part over it): not since an exposure, a change of size or of Shown().
+	std::optional<ShownFrame> fShown;
 	bool fWoken = false;
 	bool fMapped = false;
 	bool fObscured = false;
