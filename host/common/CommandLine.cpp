@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <limits>
+#include <type_traits>
 
 
 namespace host {
@@ -67,6 +68,20 @@ read_ranged(std::string_view value, int64 low, int64 high, int64& result, std::s
 			+ std::to_string(high);
 		return false;
 	}
+	return true;
+}
+
+
+// An option's whole number from kLow to kHigh, into its member of Options.
+template <int64 kLow, int64 kHigh, auto kMember>
+bool
+read_ranged_option(Options& options, std::string_view value, std::string& error)
+{
+	int64 number;
+	if (!read_ranged(value, kLow, kHigh, number, error))
+		return false;
+	auto& member = options.*kMember;
+	member = typename std::remove_reference_t<decltype(member)>::value_type(number);
 	return true;
 }
 
@@ -249,13 +264,7 @@ const std::array kOptions = {
 		},
 		nullptr, "an X resource line, repeatable; the one read is Xft.dpi"},
 	OptionEntry{"delay", "USEC",
-		[](Options& o, std::string_view v, std::string& e) {
-			int64 delay;
-			if (!read_ranged(v, 0, kMaxDelay, delay, e))
-				return false;
-			o.delay = delay;
-			return true;
-		},
+		read_ranged_option<0, kMaxDelay, &Options::delay>,
 		nullptr, "microseconds between frames (default: the saver's, 50000)"},
 	OptionEntry{"fps", nullptr, nullptr,
 		[](Options& o) { o.fps = true; }, "show the frame rate and the load"},
@@ -263,22 +272,10 @@ const std::array kOptions = {
 		[](Options& o) { o.fps = false; },
 		"do not show them (the default); the later of it and -fps wins"},
 	OptionEntry{"frames", "N",
-		[](Options& o, std::string_view v, std::string& e) {
-			int64 frames;
-			if (!read_ranged(v, 0, kMaxFrames, frames, e))
-				return false;
-			o.frames = frames;
-			return true;
-		},
+		read_ranged_option<0, kMaxFrames, &Options::frames>,
 		nullptr, "stop after N frames, 0 to 1000000000\n(default: never; 40 with --output)"},
 	OptionEntry{"detail", "N",
-		[](Options& o, std::string_view v, std::string& e) {
-			int64 detail;
-			if (!read_ranged(v, kMinDetail, kMaxDetail, detail, e))
-				return false;
-			o.detail = int(detail);
-			return true;
-		},
+		read_ranged_option<kMinDetail, kMaxDetail, &Options::detail>,
 		nullptr, "mesh detail for this run, 1 to 10, not saved\n(default: the saved one; "
 		"5 under XScreenSaver)"},
 	OptionEntry{"output", "DIR",
