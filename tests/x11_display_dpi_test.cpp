@@ -96,12 +96,12 @@ open_own_window(const std::vector<std::string>& lines = {})
 } // namespace
 
 
-class X11Dpi : public X11DisplayFixture
+class X11DisplayDpi : public X11DisplayFixture
 {
 };
 
 
-TEST_F(X11Dpi, AnXrmLineSetsTheDpiOverTheServersResources)
+TEST_F(X11DisplayDpi, AnXrmLineSetsTheDpiOverTheServersResources)
 {
 	// The fixture's server runs at 96 DPI by its millimetres.
 	EXPECT_EQ(dpi_of(fDisplay.Name()), 96);
@@ -115,7 +115,7 @@ TEST_F(X11Dpi, AnXrmLineSetsTheDpiOverTheServersResources)
 }
 
 
-TEST_F(X11Dpi, TheOwnWindowTakesItsDefaultSizeAndItsTextFromTheDpi)
+TEST_F(X11DisplayDpi, TheOwnWindowTakesItsDefaultSizeAndItsTextFromTheDpi)
 {
 	{
 		const auto target = open_own_window({"Xft.dpi: 192"});
@@ -152,7 +152,7 @@ TEST_F(X11Dpi, TheOwnWindowTakesItsDefaultSizeAndItsTextFromTheDpi)
 }
 
 
-TEST_F(X11Dpi, WithoutXftDpiTheScreensMillimetresGiveIt)
+TEST_F(X11DisplayDpi, WithoutXftDpiTheScreensMillimetresGiveIt)
 {
 	// Xvfb's -dpi sets the screen's millimetres; its screen is 320x240.
 	X11PrivateServer server({"-dpi", "192"});

@@ -31,7 +31,7 @@ struct SizeCase
 } // namespace
 
 
-TEST(HostX11Dpi, XftDpiComesFromTheServerWithTheXrmLinesMergedOverIt)
+TEST(HostX11DpiResources, XftDpiComesFromTheServerWithTheXrmLinesMergedOverIt)
 {
 	const ResourceCase cases[] = {
 		{"nothing", nullptr, {}, std::nullopt},
@@ -60,7 +60,7 @@ TEST(HostX11Dpi, XftDpiComesFromTheServerWithTheXrmLinesMergedOverIt)
 }
 
 
-TEST(HostX11Dpi, TheOwnWindowsDefaultSizeFollowsTheDpiWithinNineTenthsOfTheScreen)
+TEST(HostX11DpiResources, TheOwnWindowsDefaultSizeFollowsTheDpiWithinNineTenthsOfTheScreen)
 {
 	const SizeCase cases[] = {
 		{96, 3840, 2160, {1024, 768}},
