@@ -266,6 +266,94 @@ read_settings(const std::string& path)
 	return found;
 }
 
+// The new file's text, written to a temporary file beside the old one (made
+// exclusively; with the old one's permission bits, owner read and write, and
+// its owner when run as root; without one to replace, the umask's) and
+// synced. Its name, or empty with the reason in `why` and no file left.
+std::string
+write_temporary(const std::string& inFolder, const std::string& stem, const std::string& text,
+	const struct stat* replaced, const SettingsFileOps& ops, std::string& why)
+{
+	std::string temporary;
+	FileDescriptor file;
+	for (unsigned attempt = 0; attempt < 100 && file.Get() < 0; attempt++) {
+		temporary = inFolder + temporary_name(stem, attempt);
+		// 0666 less the umask, as any file the user makes; private until it
+		// has the bits of the file it replaces.
+		file.Reset(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+			replaced != nullptr ? 0600 : 0666));
+		if (file.Get() < 0 && errno != EEXIST) {
+			why = errno_text(errno);
+			return "";
+		}
+	}
+	if (file.Get() < 0) {
+		why = "no free name for a temporary file";
+		return "";
+	}
+	const auto fail = [&](int code) {
+		why = errno_text(code);
+		file.Close();
+		unlink(temporary.c_str());
+		return std::string();
+	};
+	// The owner first: a change of owner clears the set-id bits. The owner
+	// can always read the new file, whatever the old one's bits were.
+	if (replaced != nullptr && geteuid() == 0
+		&& fchown(file.Get(), replaced->st_uid, replaced->st_gid) != 0)
+		return fail(errno);
+	if (replaced != nullptr
+		&& fchmod(file.Get(), (replaced->st_mode & 07777) | S_IRUSR | S_IWUSR) != 0)
+		return fail(errno);
+	for (size_t written = 0; written < text.size();) {
+		const ssize_t done = ops.write(file.Get(), text.data() + written, text.size() - written);
+		if (done < 0 && errno == EINTR)
+			continue;
+		if (done <= 0)
+			return fail(done < 0 ? errno : EIO);
+		written += size_t(done);
+	}
+	if (ops.fsync(file.Get()) != 0)
+		return fail(errno);
+	if (file.Close() != 0)
+		return fail(errno);
+	return temporary;
+}
+
+
+// Renames the temporary file over the target, having first given the target
+// the second name `backup` when there is one: the file stays at its own name
+// until the new one replaces it, with its bytes, owner, mode and times. False
+// with the reason in `why`, and no backup made, when either step failed.
+bool
+replace_keeping(const std::string& temporary, const std::string& target, const std::string& backup,
+	const SettingsFileOps& ops, std::string& why)
+{
+	if (!backup.empty() && ops.link(target.c_str(), backup.c_str()) != 0) {
+		why = "cannot keep it as " + backup + ": " + errno_text(errno);
+		return false;
+	}
+	if (ops.rename(temporary.c_str(), target.c_str()) != 0) {
+		why = errno_text(errno);
+		if (!backup.empty())
+			unlink(backup.c_str());
+		return false;
+	}
+	return true;
+}
+
+
+bool
+sync_folder(const std::string& folder, const SettingsFileOps& ops, std::string& why)
+{
+	FileDescriptor directory(
+		open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+	if (directory.Get() >= 0 && ops.fsync(directory.Get()) == 0)
+		return true;
+	why = errno_text(errno);
+	return false;
+}
+
 } // namespace
 
 
@@ -351,64 +439,22 @@ SettingsStore::Save(const BMessage& fields, std::string& error, std::string* kep
 	bool keptAlready = false;
 	const std::string backup = keepOld ? backup_name(target, replaced, keptAlready) : "";
 
-	std::string temporary;
-	FileDescriptor file;
-	for (unsigned attempt = 0; attempt < 100 && file.Get() < 0; attempt++) {
-		temporary = inFolder + temporary_name(stem, attempt);
-		// 0666 less the umask, as any file the user makes; private until it
-		// has the bits of the file it replaces.
-		file.Reset(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-			replaces ? 0600 : 0666));
-		if (file.Get() < 0 && errno != EEXIST)
-			return refuse(errno_text(errno));
-	}
-	if (file.Get() < 0)
-		return refuse("no free name for a temporary file");
-
-	auto fail = [&](const std::string& why) {
-		file.Close();
+	std::string why;
+	const std::string temporary
+		= write_temporary(inFolder, stem, text, replaces ? &replaced : nullptr, fOps, why);
+	if (temporary.empty())
+		return refuse(why);
+	if (!replace_keeping(temporary, target, keepOld && !keptAlready ? backup : "", fOps, why)) {
 		unlink(temporary.c_str());
 		return refuse(why);
-	};
-	// The owner first: a change of owner clears the set-id bits. The owner
-	// can always read the new file, whatever the old one's bits were.
-	if (replaces && geteuid() == 0 && fchown(file.Get(), replaced.st_uid, replaced.st_gid) != 0)
-		return fail(errno_text(errno));
-	if (replaces && fchmod(file.Get(), (replaced.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0)
-		return fail(errno_text(errno));
-	for (size_t written = 0; written < text.size();) {
-		const ssize_t done = fOps.write(file.Get(), text.data() + written, text.size() - written);
-		if (done < 0 && errno == EINTR)
-			continue;
-		if (done <= 0)
-			return fail(errno_text(done < 0 ? errno : EIO));
-		written += size_t(done);
-	}
-	if (fOps.fsync(file.Get()) != 0)
-		return fail(errno_text(errno));
-	if (file.Close() != 0)
-		return fail(errno_text(errno));
-	// A second name, not a rename: the file stays at its own name until the
-	// new one replaces it, with its bytes, owner, mode and times.
-	const bool linked = keepOld && !keptAlready;
-	if (linked && fOps.link(target.c_str(), backup.c_str()) != 0)
-		return fail("cannot keep it as " + backup + ": " + errno_text(errno));
-	if (fOps.rename(temporary.c_str(), target.c_str()) != 0) {
-		const std::string why = errno_text(errno);
-		if (linked)
-			unlink(backup.c_str());
-		return fail(why);
 	}
 	if (keepOld && kept != nullptr) {
 		*kept = "the settings file " + fPath + " could not be used (" + old.problem
 			+ "); it is kept as " + backup;
 	}
-
 	// The link and the rename are durable only once the folder is synced.
-	FileDescriptor directory(
-		open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-	if (directory.Get() < 0 || fOps.fsync(directory.Get()) != 0)
-		return refuse("saved, but the folder could not be synced: " + errno_text(errno));
+	if (!sync_folder(folder, fOps, why))
+		return refuse("saved, but the folder could not be synced: " + why);
 	return true;
 }
 
