@@ -47,7 +47,8 @@ TEST(HostProgramOptions, HelpAndVersionGoToStandardOutput)
 			{"--root", "--window-id", "--delay", "--fps", "--frames", "--detail", "--output",
 				"--size", "--headless", "--fullscreen", "--module", "--settings", "--config",
 				"--screenshot", "--version", "--mono", "--install", "--visual", "--window",
-				"--noinstall", "--no-fps", "--pair", "--display", "--geometry", "--xrm"})
+				"--noinstall", "--no-fps", "--pair", "--display", "--geometry", "--xrm",
+				"--background", "--overlay", "--wl-output", "--wayland", "--x11"})
 			EXPECT_NE(help.out.find(name), std::string::npos) << name;
 	}
 	const test::ProcessResult version = test::run_host({"--version"});
