@@ -200,6 +200,10 @@ TEST(HostCommandLine, UnderXScreenSaverTheSettingsFileIsReadOnlyWhenNamed)
 		{{"-root", "--settings", "s"}, false, true},
 		{{"-window-id", "5", "--settings", "s"}, true, true},
 		{{"--settings", "s"}, true, true},
+		// A daemon without a dialog of its own (MATE's) asks for the file.
+		{{"-root", "--user-settings"}, true, true},
+		{{"-window-id", "5", "--user-settings"}, true, true},
+		{{"--user-settings"}, true, true},
 	};
 	for (const auto& c : cases) {
 		host::Options options;

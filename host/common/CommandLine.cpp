@@ -302,6 +302,10 @@ const std::array kOptions = {
 			return read_text(v, o.settings, e);
 		},
 		nullptr, "the settings file (default: $XDG_CONFIG_HOME/zidozizivaz/settings)"},
+	OptionEntry{"user-settings", nullptr, nullptr,
+		[](Options& o) { o.userSettings = true; },
+		"read the settings file under XScreenSaver too, for daemons\n"
+		"without a settings dialog of their own (MATE's)"},
 	OptionEntry{"config", nullptr, nullptr,
 		[](Options& o) { o.config = true; }, "show the saver's settings panel"},
 	OptionEntry{"screenshot", "FILE.png",
@@ -450,7 +454,7 @@ parse_command_line(std::span<const char* const> arguments, Options& options, std
 bool
 reads_settings_file(const Options& options, bool xscreensaverWindowSet)
 {
-	if (options.settings || options.config)
+	if (options.settings || options.userSettings || options.config)
 		return true;
 	if (options.root || options.windowId)
 		return false;
@@ -486,7 +490,8 @@ usage_text()
 	}
 	text
 		+= "\nUnder XScreenSaver (-root, -window-id, or XSCREENSAVER_WINDOW set) its own settings\n"
-		   "are the only ones: the settings file is read only when --settings names it.\n"
+		   "are the only ones: the settings file is read only when --settings names it\n"
+		   "or --user-settings asks for it.\n"
 		   "A window the program did not create ignores -geometry, -visual and -install.\n"
 		   "\nExit status: 0 when the run ends as asked, 1 for a failure at run time,\n"
 		   "2 for a bad option or value; SIGTERM, SIGINT or SIGHUP stop the saver and then\n"

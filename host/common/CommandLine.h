@@ -71,6 +71,8 @@ struct Options
 	// Files.
 	std::optional<std::string> module; // --module; beside the executable
 	std::optional<std::string> settings; // --settings; $XDG_CONFIG_HOME/...
+	// --user-settings: the settings file even under a screen-saver daemon.
+	bool userSettings = false;
 
 	// The settings panel.
 	bool config = false;
@@ -109,8 +111,10 @@ bool parse_command_line(
 // its own, where XScreenSaver's own hacks draw too) has XScreenSaver's
 // command line as its only source: XScreenSaver leaves out an option that
 // equals its default, so a saved value would show one detail in its dialog
-// and draw another. There only --settings names a file to read. The settings
-// panel, --fullscreen and the headless runs always read the file.
+// and draw another. There only --settings names a file to read, or
+// --user-settings asks for it: daemons that run hacks from desktop entries
+// (MATE's) have no dialog of their own, so the panel's file is the one source.
+// The settings panel, --fullscreen and the headless runs always read the file.
 bool reads_settings_file(const Options& options, bool xscreensaverWindowSet);
 
 // The text for --help, ending in a newline.
