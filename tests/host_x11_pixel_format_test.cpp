@@ -5,6 +5,7 @@
 
 #include "host/x11/X11PixelFormat.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,56 @@ TEST(HostX11PixelFormat, PutsEachChannelIntoItsMask)
 			for (int i = 0; i < 3; i++)
 				EXPECT_EQ(pixels[i], format->Pixel(words[i])) << std::hex << c.red;
 		}
+	}
+}
+
+
+TEST(HostX11PixelFormat, KeepsGreysNeutralWhereTheChannelsDifferInWidth)
+{
+	struct Case
+	{
+		unsigned long red, green, blue;
+		int depth;
+		uint32 word;
+		uint32 pixel;
+	};
+	const Case cases[] = {
+		// 5-6-5: green's level follows red's and blue's 13 (26.42 of 63)
+		// where its own rounding (25) would tint the grey.
+		{0xf800, 0x7e0, 0x1f, 16, 0x676767, 13u << 11 | 26u << 5 | 13},
+		// Its own 31 is 16/1953 off neutral, 30 is 15/1953: 30.
+		{0xf800, 0x7e0, 0x1f, 16, 0x7f7f7f, 15u << 11 | 30u << 5 | 15},
+		// Where its own rounding is the nearest, it stays.
+		{0xf800, 0x7e0, 0x1f, 16, 0x6b6b6b, 13u << 11 | 26u << 5 | 13},
+		{0xf800, 0x7e0, 0x1f, 16, 0x000000, 0x0000},
+		{0xf800, 0x7e0, 0x1f, 16, 0xffffff, 0xffff},
+		// Red the wide one, in the low bits.
+		{0x3f, 0x7c0, 0xf800, 16, 0x7f7f7f, 15u << 11 | 15u << 6 | 30},
+		// A colour next to the grey keeps every channel's own rounding.
+		{0xf800, 0x7e0, 0x1f, 16, 0x676768, 13u << 11 | 25u << 5 | 13},
+		// Channels of one width are equal anyway.
+		{0x7c00, 0x3e0, 0x1f, 15, 0x7f7f7f, 15u << 10 | 15u << 5 | 15},
+		{0x3ff00000, 0xffc00, 0x3ff, 30, 0x808080, 514u << 20 | 514u << 10 | 514},
+	};
+	for (const Case& c : cases) {
+		const auto format = host::mask_pixel_format(c.red, c.green, c.blue, c.depth);
+		ASSERT_TRUE(format.has_value());
+		EXPECT_EQ(format->Pixel(c.word), c.pixel) << std::hex << c.word << " " << c.green;
+	}
+
+	// Every 5-6-5 grey: red and blue equal, green the 6-bit level nearest
+	// to them.
+	const auto format = host::mask_pixel_format(0xf800, 0x7e0, 0x1f, 16);
+	for (uint32 value = 0; value < 256; value++) {
+		uint32 pixel = 0;
+		const uint32 word = value * 0x010101;
+		format->ConvertRow(&word, &pixel, 1);
+		const int red = int(pixel >> 11);
+		const int green = int(pixel >> 5 & 0x3f);
+		EXPECT_EQ(red, int(host::scale_channel(value, 5))) << value;
+		EXPECT_EQ(int(pixel & 0x1f), red) << value;
+		for (int other = 0; other < 64; other++)
+			EXPECT_LE(std::abs(green * 31 - red * 63), std::abs(other * 31 - red * 63)) << value;
 	}
 }
 

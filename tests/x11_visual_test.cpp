@@ -1,8 +1,8 @@
 // The visuals the host draws with, on Xvfb servers of depths 8, 15, 16 and
 // 30: the frames read back equal the channel formula (with shared memory and
-// without, in a window of the host's own and in one it was handed), the
-// greys of colormap visuals, the view colour's pixel, and the visual that
-// -visual chooses.
+// without, in a window of the host's own and in one it was handed), greys
+// that stay neutral at 15 and 16 bits, the greys of colormap visuals, the view
+// colour's pixel, and the visual that -visual chooses.
 // GoogleTest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
@@ -57,13 +57,22 @@ pattern_word(int i)
 }
 
 
+// Every grey, then every grey made a colour by one step in blue.
+uint32
+grey_pattern_word(int i)
+{
+	const uint32 grey = uint32(i & 0xff) * 0x010101;
+	return i < 256 ? grey : grey ^ 1;
+}
+
+
 std::unique_ptr<BBitmap>
-pattern_bitmap()
+pattern_bitmap(uint32 (*word)(int) = pattern_word)
 {
 	auto bitmap = std::make_unique<BBitmap>(BRect(0, 0, kWidth - 1, kHeight - 1), B_RGB32);
 	auto* bits = static_cast<uint32*>(bitmap->Bits());
 	for (int i = 0; i < kWidth * kHeight; i++)
-		bits[i] = pattern_word(i);
+		bits[i] = word(i);
 	return bitmap;
 }
 
@@ -88,6 +97,28 @@ expected_pixels(const XVisualInfo& info)
 		pixels.push_back(channel_pixel(word >> 16 & 0xff, info.red_mask)
 			| channel_pixel(word >> 8 & 0xff, info.green_mask)
 			| channel_pixel(word & 0xff, info.blue_mask) | alpha);
+	}
+	return pixels;
+}
+
+
+// The grey pattern at 5-6-5 or 5-5-5: a grey's green is the level nearest to
+// its red's (and blue's) intensity; a colour is each channel's formula.
+std::vector<uint32_t>
+expected_grey_pixels(const XVisualInfo& info)
+{
+	const int greenBits = std::popcount(info.green_mask);
+	std::vector<uint32_t> pixels;
+	for (int i = 0; i < kWidth * kHeight; i++) {
+		const uint32 word = grey_pattern_word(i);
+		const uint32 red = channel_pixel(word >> 16 & 0xff, info.red_mask);
+		const uint32 blue = channel_pixel(word & 0xff, info.blue_mask);
+		const uint32 level = red >> std::countr_zero(info.red_mask);
+		// 31 and 63 have no level halfway between two.
+		const uint32 green = i < 256 ? (level * ((1u << greenBits) - 1) * 2 + 31) / 62
+									 : channel_pixel(word >> 8 & 0xff, info.green_mask)
+				>> std::countr_zero(info.green_mask);
+		pixels.push_back(red | green << std::countr_zero(info.green_mask) | blue);
 	}
 	return pixels;
 }
@@ -121,9 +152,10 @@ attributes_of(Display* display, Window window)
 // Puts the pattern until it shows (a window of the host's own keeps nothing
 // until it is mapped) and returns what the window shows.
 std::vector<uint32_t>
-show_pattern(X11Window& window, X11TestDisplay& display, const std::vector<uint32_t>& wanted)
+show_pattern(X11Window& window, X11TestDisplay& display, const std::vector<uint32_t>& wanted,
+	uint32 (*word)(int) = pattern_word)
 {
-	const std::unique_ptr<BBitmap> bitmap = pattern_bitmap();
+	const std::unique_ptr<BBitmap> bitmap = pattern_bitmap(word);
 	std::vector<uint32_t> pixels;
 	const auto guard = Clock::now() + 10s;
 	while (pixels != wanted && Clock::now() < guard) {
@@ -300,6 +332,27 @@ TEST_F(X11Visual, DrawsTheChannelFormulaOnScreensOf15_16And30Bits)
 				EXPECT_EQ(show_pattern(*window, *display, wanted), wanted);
 				EXPECT_EQ(window->UsesSharedMemory(), sharedMemory);
 			}
+		}
+	}
+}
+
+
+TEST_F(X11Visual, KeepsGreysNeutralOnScreensOf15And16Bits)
+{
+	for (const int depth : {15, 16}) {
+		OPEN_DISPLAY(display, depth);
+		Display* x = display->Get();
+		const XVisualInfo info = visual_info(x, XVisualIDFromVisual(DefaultVisual(x, 0)));
+		ASSERT_EQ(std::popcount(info.red_mask), 5);
+		ASSERT_EQ(std::popcount(info.blue_mask), 5);
+		const std::vector<uint32_t> wanted = expected_grey_pixels(info);
+		for (const bool own : {true, false}) {
+			SCOPED_TRACE("depth " + std::to_string(depth) + (own ? ", own window" : ", handed over"));
+			const std::unique_ptr<X11Window> window = own
+				? open_own(display->Name(), true)
+				: adopt(display->Name(), display->CreateWindow(kWidth, kHeight), true);
+			ASSERT_NE(window, nullptr);
+			EXPECT_EQ(show_pattern(*window, *display, wanted, grey_pattern_word), wanted);
 		}
 	}
 }

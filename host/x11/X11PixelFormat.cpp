@@ -1,5 +1,6 @@
 #include "host/x11/X11PixelFormat.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,29 @@ usable_bits_per_pixel(Display* display, int depth, std::string& error)
 	return false;
 }
 
+
+// The level of `bits` bits for a grey whose narrowest channel, of
+// `narrowBits`, shows `level`: the own rounding of `value`, unless another
+// level is strictly nearer to the narrow level's intensity.
+uint32
+grey_level(uint32 value, int bits, uint32 level, int narrowBits)
+{
+	const uint32 own = scale_channel(value, bits);
+	const int64 top = (int64(1) << bits) - 1;
+	const int64 narrowTop = (int64(1) << narrowBits) - 1;
+	// Distances scaled by both tops, so that they stay whole numbers.
+	const auto distance = [&](int64 candidate) {
+		return std::llabs(candidate * narrowTop - int64(level) * top);
+	};
+	const int64 below = int64(level) * top / narrowTop;
+	uint32 nearest = own;
+	for (const int64 candidate : {below, std::min(below + 1, top)}) {
+		if (distance(candidate) < distance(nearest))
+			nearest = uint32(candidate);
+	}
+	return nearest;
+}
+
 } // namespace
 
 
@@ -75,8 +99,12 @@ X11PixelFormat::Pixel(uint32 word) const
 		case kGrey:
 			return table[0][mean_channel(word)];
 	}
-	return table[0][(word >> 16) & 0xff] | table[1][(word >> 8) & 0xff] | table[2][word & 0xff]
-		| alpha;
+	const uint32 red = (word >> 16) & 0xff;
+	const uint32 green = (word >> 8) & 0xff;
+	const uint32 blue = word & 0xff;
+	if (red == green && green == blue)
+		return table[3][red] | alpha;
+	return table[0][red] | table[1][green] | table[2][blue] | alpha;
 }
 
 
@@ -104,14 +132,23 @@ std::optional<X11PixelFormat>
 mask_pixel_format(unsigned long redMask, unsigned long greenMask, unsigned long blueMask, int depth)
 {
 	const unsigned long masks[3] = {redMask, greenMask, blueMask};
+	int shifts[3];
+	int widths[3];
 	X11PixelFormat result;
 	for (int channel = 0; channel < 3; channel++) {
-		int shift = 0;
-		int bits = 0;
-		if (!mask_channel(masks[channel], shift, bits))
+		if (!mask_channel(masks[channel], shifts[channel], widths[channel]))
 			return std::nullopt;
 		for (uint32 value = 0; value < 256; value++)
-			result.table[size_t(channel)][value] = scale_channel(value, bits) << shift;
+			result.table[size_t(channel)][value] = scale_channel(value, widths[channel])
+				<< shifts[channel];
+	}
+	const int narrow = std::min({widths[0], widths[1], widths[2]});
+	for (uint32 value = 0; value < 256; value++) {
+		const uint32 level = scale_channel(value, narrow);
+		for (int channel = 0; channel < 3; channel++) {
+			result.table[3][value]
+				|= grey_level(value, widths[channel], level, narrow) << shifts[channel];
+		}
 	}
 	const unsigned long colourBits = redMask | greenMask | blueMask;
 	if ((redMask & greenMask) != 0 || (redMask & blueMask) != 0 || (greenMask & blueMask) != 0

@@ -49,9 +49,10 @@ struct X11PixelFormat
 	// Bits outside the colour masks, set in every pixel so that a visual with
 	// alpha shows the frame opaque.
 	uint32 alpha = 0;
-	// kConvert: each channel value's bits in the pixel (red, green, blue);
-	// kGrey: table[0] holds the pixel of each mean value.
-	std::array<std::array<uint32, 256>, 3> table = {};
+	// kConvert: each channel value's bits in the pixel (red, green, blue),
+	// and in table[3] the pixel of each grey (three equal values; see
+	// mask_pixel_format); kGrey: table[0] holds the pixel of each mean value.
+	std::array<std::array<uint32, 256>, 4> table = {};
 
 	uint32 Pixel(uint32 word) const;
 	// The pixels of `count` words, as Pixel gives them.
@@ -68,7 +69,11 @@ uint32 mean_channel(uint32 word);
 
 // The format for the colour masks of a TrueColor or DirectColor visual of
 // this depth; none for masks the host cannot use (not contiguous,
-// overlapping, outside the depth, wider than 16 bits).
+// overlapping, outside the depth, wider than 16 bits). Each channel is
+// scaled on its own (scale_channel), except in a grey: its level is the one
+// of the narrowest channels, and a wider channel takes the level of its own
+// nearest to that one's intensity where that is nearer than its own
+// rounding, so that a 5-6-5 grey's green follows its red and blue.
 std::optional<X11PixelFormat> mask_pixel_format(
 	unsigned long redMask, unsigned long greenMask, unsigned long blueMask, int depth);
 
