@@ -167,8 +167,10 @@ show_settings(BScreenSaver& saver, const Options& options, const std::string& se
 {
 	if (options.screenshot)
 		return write_config_screenshot(saver, *options.screenshot, error);
-	return run_config_window(
-		saver, SettingsStore(settingsPath), stopFd, error, x11_display_options(options, stopFd));
+	// The settings window is the host's own: -install gives it a colormap of its own.
+	X11DisplayOptions display = x11_display_options(options, stopFd);
+	display.installColormap = options.install;
+	return run_config_window(saver, SettingsStore(settingsPath), stopFd, error, display);
 }
 
 } // namespace host

@@ -181,6 +181,35 @@ TEST(HostX11PixelFormat, ShowsEachMeanAsTheNearestGreyByItsActualValue)
 }
 
 
+TEST(HostX11PixelFormat, ShowsAColourWhereItIsNearerThanTheMeanGrey)
+{
+	const std::vector<X11Grey> greys = {{5, 0}, {7, 0x8080}, {9, 65535}};
+	const std::vector<host::X11Colour> colours = {{3, 0x28c828}, {4, 0x0000ff}};
+	const X11PixelFormat format = host::grey_pixel_format(greys, colours);
+	struct Case
+	{
+		uint32 word;
+		uint32 pixel;
+	};
+	const Case cases[] = {
+		{0x28c828, 3},
+		{0x0000ff, 4},
+		// Blue over the window's grey: nearer to blue than to the mean grey
+		// (107) where it covers most of the pixel, else the grey.
+		{0x3030e0, 4},
+		{0x6c6cec, 7},
+		// A grey is always its grey; a colour far from both, its mean's.
+		{0x808080, 7},
+		{0xffffff, 9},
+		{0xff0000, 7},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(format.Pixel(c.word), c.pixel) << std::hex << c.word;
+	// Without colours, the mean's grey.
+	EXPECT_EQ(host::grey_pixel_format(greys).Pixel(0x0000ff), 7u);
+}
+
+
 TEST(HostX11PixelFormat, LaysPixelsOutInTheImagesBitsAndByteOrder)
 {
 	struct Case

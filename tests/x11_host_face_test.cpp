@@ -119,18 +119,19 @@ TEST_F(X11HostFace, UserSettingsDrawsTheSavedDetailUnderADaemon)
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.arguments.back());
 		const std::string frames = test::home_path("frames-" + std::to_string(c.detail)).string();
-		ASSERT_EQ(test::run_host({"--output", frames, "--size",
-					  std::to_string(kWidth) + "x" + std::to_string(kHeight), "--frames",
-					  std::to_string(kFrames), "--detail", std::to_string(c.detail)})
-					  .exitStatus,
+		ASSERT_EQ(
+			test::run_host({"--output", frames, "--size",
+							   std::to_string(kWidth) + "x" + std::to_string(kHeight), "--frames",
+							   std::to_string(kFrames), "--detail", std::to_string(c.detail)})
+				.exitStatus,
 			0);
 		test::PngImage image;
 		std::string error;
 		ASSERT_TRUE(test::read_png(frames + "/frame-0019.png", image, error)) << error;
 
 		const Window window = fDisplay.CreateWindow(kWidth, kHeight);
-		std::vector<std::string> arguments = {test::host_binary(), "--delay", "0", "--frames",
-			std::to_string(kFrames)};
+		std::vector<std::string> arguments
+			= {test::host_binary(), "--delay", "0", "--frames", std::to_string(kFrames)};
 		arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
 		// What MATE passes on: HOME, not XDG_CONFIG_HOME.
 		test::ProcessOptions options;

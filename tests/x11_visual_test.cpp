@@ -6,13 +6,17 @@
 // GoogleTest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
+#include "host/common/ConfigPanel.h"
 #include "host/x11/X11GreyRamp.h"
 #include "host/x11/X11VisualChoice.h"
 #include "host/x11/X11Window.h"
 #include "tests/support/host_process.h"
+#include "tests/support/test_files.h"
 #include "tests/support/x11_test_display.h"
 
 #include <Bitmap.h>
+
+#include <BitmapPrivate.h>
 
 #include <algorithm>
 #include <bit>
@@ -21,8 +25,11 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 
 namespace {
@@ -115,9 +122,9 @@ expected_grey_pixels(const XVisualInfo& info)
 		const uint32 blue = channel_pixel(word & 0xff, info.blue_mask);
 		const uint32 level = red >> std::countr_zero(info.red_mask);
 		// 31 and 63 have no level halfway between two.
-		const uint32 green = i < 256 ? (level * ((1u << greenBits) - 1) * 2 + 31) / 62
-									 : channel_pixel(word >> 8 & 0xff, info.green_mask)
-				>> std::countr_zero(info.green_mask);
+		const uint32 green = i < 256
+			? (level * ((1u << greenBits) - 1) * 2 + 31) / 62
+			: channel_pixel(word >> 8 & 0xff, info.green_mask) >> std::countr_zero(info.green_mask);
 		pixels.push_back(red | green << std::countr_zero(info.green_mask) | blue);
 	}
 	return pixels;
@@ -347,7 +354,8 @@ TEST_F(X11Visual, KeepsGreysNeutralOnScreensOf15And16Bits)
 		ASSERT_EQ(std::popcount(info.blue_mask), 5);
 		const std::vector<uint32_t> wanted = expected_grey_pixels(info);
 		for (const bool own : {true, false}) {
-			SCOPED_TRACE("depth " + std::to_string(depth) + (own ? ", own window" : ", handed over"));
+			SCOPED_TRACE(
+				"depth " + std::to_string(depth) + (own ? ", own window" : ", handed over"));
 			const std::unique_ptr<X11Window> window = own
 				? open_own(display->Name(), true)
 				: adopt(display->Name(), display->CreateWindow(kWidth, kHeight), true);
@@ -524,6 +532,84 @@ TEST_F(X11Visual, FewerThanSixteenGreysEndTheRunWithOneLine)
 
 	// A private colormap has all the greys it needs.
 	EXPECT_NE(open_own(display->Name(), true, "", true), nullptr);
+}
+
+
+TEST_F(X11Visual, TheSettingsWindowShowsItsColoursWhereTheColormapHasCellsForThem)
+{
+	OPEN_DISPLAY(display, 8);
+	Display* x = display->Get();
+	const Colormap shared = DefaultColormap(x, 0);
+	// The greys of the default colormap when no cell is free.
+	size_t greys = 0;
+	{
+		X11TestDisplay filler(display->Name());
+		greys = map_greys(filler.Get(), shared, fill_colormap(filler.Get(), shared, 0)).size();
+	}
+	ASSERT_LT(greys, 16u);
+	const auto entry = [](const XColor& c) {
+		return uint32(c.red >> 8) << 16 | uint32(c.green >> 8) << 8 | uint32(c.blue >> 8);
+	};
+	const uint32 lamp = pixel_word(host::kConfigLampColor);
+	const uint32 link = pixel_word(host::kConfigLinkColor);
+	struct Case
+	{
+		const char* what;
+		// Cells of the default colormap left free; -install.
+		size_t left;
+		bool install;
+		bool colours;
+	};
+	const Case cases[] = {
+		{"free cells", 256, false, true},
+		{"a private colormap", 0, true, true},
+		// Enough for the greys, not for the colours besides.
+		{"cells for the greys only", 16 - greys, false, false},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		X11TestDisplay filler(display->Name());
+		fill_colormap(filler.Get(), shared, c.left);
+		std::vector<std::string> arguments = {test::host_binary(), "--config", "--settings",
+			test::home_path("colours/settings").string()};
+		if (c.install)
+			arguments.push_back("-install");
+		test::ProcessOptions options;
+		options.environment = {{"DISPLAY", display->Name()}};
+		test::Process host(arguments, options);
+		const Window window = display->FindWindow("ZIDoziziZivaz settings");
+		ASSERT_NE(window, None) << host.Wait().err;
+		const XWindowAttributes attributes = attributes_of(x, window);
+		const int width = attributes.width;
+		const int height = attributes.height;
+
+		// Once the panel is put (in one piece), what each pixel's entry holds.
+		std::vector<uint32_t> pixels;
+		const auto guard = Clock::now() + 10s;
+		while (Clock::now() < guard) {
+			pixels = display->Pixels(window, width, height);
+			if (std::any_of(
+					pixels.begin(), pixels.end(), [&](uint32_t p) { return p != pixels[0]; }))
+				break;
+			usleep(10000);
+		}
+		std::vector<XColor> cells(pixels.size());
+		for (size_t i = 0; i < pixels.size(); i++)
+			cells[i].pixel = pixels[i];
+		XQueryColors(x, attributes.colormap, cells.data(), int(cells.size()));
+		std::set<uint32> shown;
+		for (const XColor& cell : cells) {
+			if (cell.red != cell.green || cell.green != cell.blue)
+				shown.insert(entry(cell));
+		}
+		const std::set<uint32> wanted
+			= c.colours ? std::set<uint32>{lamp, link} : std::set<uint32>();
+		EXPECT_EQ(shown, wanted);
+
+		display->SendDeleteWindow(window);
+		const test::ProcessResult result = host.Wait();
+		EXPECT_EQ(result.exitStatus, 0) << result.err;
+	}
 }
 
 

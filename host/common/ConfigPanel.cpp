@@ -25,7 +25,6 @@ constexpr rgb_color kLightColor = {255, 255, 255, 255};
 constexpr rgb_color kOutlineColor = {80, 80, 80, 255};
 constexpr rgb_color kBezelColor = {188, 188, 188, 255};
 constexpr rgb_color kStandColor = {164, 164, 164, 255};
-constexpr rgb_color kLampColor = {40, 200, 40, 255};
 constexpr rgb_color kScreenColor = {0, 0, 0, 255};
 constexpr rgb_color kScreenTextColor = {200, 200, 200, 255};
 
@@ -52,7 +51,7 @@ public:
 		SetHighColor(kShadowColor);
 		StrokeRect(BRect(kPreviewFrame.left - 1, kPreviewFrame.top - 1, kPreviewFrame.right + 1,
 			kPreviewFrame.bottom + 1));
-		SetHighColor(kLampColor);
+		SetHighColor(kConfigLampColor);
 		FillRect(BRect(kBezelFrame.right - 14, kBezelFrame.bottom - 6, kBezelFrame.right - 11,
 			kBezelFrame.bottom - 4));
 		_Box(kNeckFrame, kStandColor);

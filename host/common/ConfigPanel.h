@@ -34,6 +34,10 @@ inline constexpr int kConfigNoteHeight = 18;
 inline constexpr BRect kNoteFrame(10, 393, 409, 408);
 // The window's own grey, behind the monitor and the panel.
 inline constexpr rgb_color kConfigWindowColor = {216, 216, 216, 255};
+// The monitor's lamp.
+inline constexpr rgb_color kConfigLampColor = {40, 200, 40, 255};
+// The blue of the module's contact link (its e-mail view's high colour).
+inline constexpr rgb_color kConfigLinkColor = {0, 0, 255, 255};
 
 
 // Window pixels per unit of the panel on a display of this DPI: 2 from 192

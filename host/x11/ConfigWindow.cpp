@@ -168,6 +168,8 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 	options.fixedSize = true;
 	options.pointer = true;
 	options.background = pixel_word(kConfigWindowColor);
+	// What is not grey, for a screen of colormap entries to show where it can.
+	options.colours = {pixel_word(kConfigLampColor), pixel_word(kConfigLinkColor)};
 	// The panel is drawn seldom, so over the connection, without a shared
 	// segment.
 	options.display.sharedMemory = false;

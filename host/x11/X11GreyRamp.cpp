@@ -27,6 +27,28 @@ grey_levels()
 	return levels;
 }
 
+
+// The colour of a B_RGB32 word, to allocate or store.
+XColor
+colour_of(uint32 word)
+{
+	XColor colour = {};
+	colour.red = uint16(((word >> 16) & 0xff) * 257);
+	colour.green = uint16(((word >> 8) & 0xff) * 257);
+	colour.blue = uint16((word & 0xff) * 257);
+	colour.flags = DoRed | DoGreen | DoBlue;
+	return colour;
+}
+
+
+// The B_RGB32 word of a cell's actual colour, each channel rounded to 8 bits.
+uint32
+word_of(const XColor& colour)
+{
+	const auto channel = [](uint16 value) { return (uint32(value) * 255 + 32767) / 65535; };
+	return channel(colour.red) << 16 | channel(colour.green) << 8 | channel(colour.blue);
+}
+
 } // namespace
 
 
@@ -45,25 +67,46 @@ X11GreyRamp::~X11GreyRamp()
 
 
 std::unique_ptr<X11GreyRamp>
-X11GreyRamp::Allocate(Display* display, Colormap colormap, const Visual* visual)
+X11GreyRamp::Allocate(
+	Display* display, Colormap colormap, const Visual* visual, std::span<const uint32> colours)
+{
+	if (visual->c_class == PseudoColor && !colours.empty()) {
+		std::unique_ptr<X11GreyRamp> ramp = _Allocate(display, colormap, visual, colours);
+		if (ramp->fGreys.size() >= kMinimumGreys)
+			return ramp;
+		// The colours took cells that the greys need: this ramp gives all
+		// back as it goes, before the greys are asked for alone.
+	}
+	return _Allocate(display, colormap, visual, {});
+}
+
+
+std::unique_ptr<X11GreyRamp>
+X11GreyRamp::_Allocate(
+	Display* display, Colormap colormap, const Visual* visual, std::span<const uint32> colours)
 {
 	std::unique_ptr<X11GreyRamp> ramp(new X11GreyRamp(display, colormap));
+	for (const uint32 word : colours) {
+		XColor colour = colour_of(word);
+		if (XAllocColor(display, colormap, &colour)) {
+			ramp->fAllocated.push_back(colour.pixel);
+			ramp->fColours.push_back({colour.pixel, word_of(colour)});
+		}
+	}
 	if (visual->c_class == StaticGray) {
 		// Nothing to allocate: the map holds its colours for good.
-		std::vector<XColor> colours(size_t(std::max(visual->map_entries, 0)));
-		for (size_t i = 0; i < colours.size(); i++)
-			colours[i].pixel = i;
-		XQueryColors(display, colormap, colours.data(), int(colours.size()));
-		for (const XColor& colour : colours)
-			ramp->_Add(colour);
+		std::vector<XColor> cells(size_t(std::max(visual->map_entries, 0)));
+		for (size_t i = 0; i < cells.size(); i++)
+			cells[i].pixel = i;
+		XQueryColors(display, colormap, cells.data(), int(cells.size()));
+		for (const XColor& cell : cells)
+			ramp->_Add(cell);
 		return ramp;
 	}
 	for (const uint32 level : grey_levels()) {
 		if (ramp->fGreys.size() >= size_t(std::min(kMaximumGreys, visual->map_entries)))
 			break;
-		XColor colour = {};
-		colour.red = colour.green = colour.blue = uint16(level * 257);
-		colour.flags = DoRed | DoGreen | DoBlue;
+		XColor colour = colour_of(level * 0x010101);
 		// A full map refuses a colour it does not have; another may still
 		// be there to share.
 		if (!XAllocColor(display, colormap, &colour))
@@ -76,22 +119,34 @@ X11GreyRamp::Allocate(Display* display, Colormap colormap, const Visual* visual)
 
 
 std::unique_ptr<X11GreyRamp>
-X11GreyRamp::Store(Display* display, Colormap colormap, const Visual* visual)
+X11GreyRamp::Store(
+	Display* display, Colormap colormap, const Visual* visual, std::span<const uint32> colours)
 {
 	std::unique_ptr<X11GreyRamp> ramp(new X11GreyRamp(display, colormap));
-	const int count = std::clamp(visual->map_entries, 2, kMaximumGreys);
-	std::vector<XColor> colours(static_cast<size_t>(count));
+	// The colours take the last entries where enough of them are left for the greys.
+	if (visual->c_class != PseudoColor
+		|| visual->map_entries - int(colours.size()) < int(kMinimumGreys))
+		colours = {};
+	const int count = std::clamp(visual->map_entries - int(colours.size()), 2, kMaximumGreys);
+	std::vector<XColor> cells(static_cast<size_t>(count));
 	for (int i = 0; i < count; i++) {
-		XColor& colour = colours[size_t(i)];
-		colour.pixel = static_cast<unsigned long>(i);
-		colour.red = colour.green = colour.blue = uint16(i * 65535 / (count - 1));
-		colour.flags = DoRed | DoGreen | DoBlue;
+		XColor& cell = cells[size_t(i)];
+		cell.red = cell.green = cell.blue = uint16(i * 65535 / (count - 1));
+		cell.flags = DoRed | DoGreen | DoBlue;
 	}
-	XStoreColors(display, colormap, colours.data(), count);
+	for (const uint32 word : colours)
+		cells.push_back(colour_of(word));
+	for (size_t i = 0; i < cells.size(); i++)
+		cells[i].pixel = i;
+	XStoreColors(display, colormap, cells.data(), int(cells.size()));
 	// What the hardware made of them.
-	XQueryColors(display, colormap, colours.data(), count);
-	for (const XColor& colour : colours)
-		ramp->_Add(colour);
+	XQueryColors(display, colormap, cells.data(), int(cells.size()));
+	for (size_t i = 0; i < cells.size(); i++) {
+		if (i < size_t(count))
+			ramp->_Add(cells[i]);
+		else
+			ramp->fColours.push_back({cells[i].pixel, word_of(cells[i])});
+	}
 	return ramp;
 }
 

@@ -44,6 +44,19 @@ usable_bits_per_pixel(Display* display, int depth, std::string& error)
 }
 
 
+// The sum of the squared differences of two words' channels.
+int32
+squared_distance(uint32 a, uint32 b)
+{
+	int32 sum = 0;
+	for (const int shift : {16, 8, 0}) {
+		const int32 difference = int32((a >> shift) & 0xff) - int32((b >> shift) & 0xff);
+		sum += difference * difference;
+	}
+	return sum;
+}
+
+
 // The level of `bits` bits for a grey whose narrowest channel, of
 // `narrowBits`, shows `level`: the own rounding of `value`, unless another
 // level is strictly nearer to the narrow level's intensity.
@@ -54,9 +67,8 @@ grey_level(uint32 value, int bits, uint32 level, int narrowBits)
 	const int64 top = (int64(1) << bits) - 1;
 	const int64 narrowTop = (int64(1) << narrowBits) - 1;
 	// Distances scaled by both tops, so that they stay whole numbers.
-	const auto distance = [&](int64 candidate) {
-		return std::llabs(candidate * narrowTop - int64(level) * top);
-	};
+	const auto distance
+		= [&](int64 candidate) { return std::llabs(candidate * narrowTop - int64(level) * top); };
 	const int64 below = int64(level) * top / narrowTop;
 	uint32 nearest = own;
 	for (const int64 candidate : {below, std::min(below + 1, top)}) {
@@ -96,8 +108,19 @@ X11PixelFormat::Pixel(uint32 word) const
 			return word | alpha;
 		case kConvert:
 			break;
-		case kGrey:
-			return table[0][mean_channel(word)];
+		case kGrey: {
+			const uint32 mean = mean_channel(word);
+			uint32 pixel = table[0][mean];
+			int32 nearest = squared_distance(word, mean * 0x010101);
+			for (const X11Colour& colour : colours) {
+				const int32 distance = squared_distance(word, colour.word);
+				if (distance < nearest) {
+					nearest = distance;
+					pixel = uint32(colour.pixel);
+				}
+			}
+			return pixel;
+		}
 	}
 	const uint32 red = (word >> 16) & 0xff;
 	const uint32 green = (word >> 8) & 0xff;
@@ -146,8 +169,8 @@ mask_pixel_format(unsigned long redMask, unsigned long greenMask, unsigned long 
 	for (uint32 value = 0; value < 256; value++) {
 		const uint32 level = scale_channel(value, narrow);
 		for (int channel = 0; channel < 3; channel++) {
-			result.table[3][value]
-				|= grey_level(value, widths[channel], level, narrow) << shifts[channel];
+			result.table[3][value] |= grey_level(value, widths[channel], level, narrow)
+				<< shifts[channel];
 		}
 	}
 	const unsigned long colourBits = redMask | greenMask | blueMask;
@@ -165,10 +188,11 @@ mask_pixel_format(unsigned long redMask, unsigned long greenMask, unsigned long 
 
 
 X11PixelFormat
-grey_pixel_format(std::span<const X11Grey> greys)
+grey_pixel_format(std::span<const X11Grey> greys, std::span<const X11Colour> colours)
 {
 	X11PixelFormat result;
 	result.kind = X11PixelFormat::kGrey;
+	result.colours.assign(colours.begin(), colours.end());
 	for (uint32 mean = 0; mean < 256; mean++) {
 		const int64 wanted = int64(mean) * 257;
 		const X11Grey* nearest = &greys.front();

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <X11/Xlib.h>
 
@@ -30,6 +31,15 @@ struct X11Grey
 };
 
 
+// A colour of a colormap besides its greys: its pixel and its actual colour
+// as a B_RGB32 word.
+struct X11Colour
+{
+	unsigned long pixel = 0;
+	uint32 word = 0;
+};
+
+
 // How a B_RGB32 word (red in bits 16-23, green 8-15, blue 0-7) becomes a
 // pixel value.
 struct X11PixelFormat
@@ -41,7 +51,8 @@ struct X11PixelFormat
 		kOpaque,
 		// Each channel scaled into its mask.
 		kConvert,
-		// The nearest grey of the mean channel value.
+		// The nearest grey of the mean channel value, or of `colours` the
+		// one nearer than that grey.
 		kGrey
 	};
 
@@ -53,6 +64,8 @@ struct X11PixelFormat
 	// and in table[3] the pixel of each grey (three equal values; see
 	// mask_pixel_format); kGrey: table[0] holds the pixel of each mean value.
 	std::array<std::array<uint32, 256>, 4> table = {};
+	// kGrey: colours besides the greys, by their actual values.
+	std::vector<X11Colour> colours;
 
 	uint32 Pixel(uint32 word) const;
 	// The pixels of `count` words, as Pixel gives them.
@@ -78,8 +91,11 @@ std::optional<X11PixelFormat> mask_pixel_format(
 	unsigned long redMask, unsigned long greenMask, unsigned long blueMask, int depth);
 
 // The format that shows each mean value as the grey nearest to it by actual
-// intensity (the darker one of two as near); `greys` is not empty.
-X11PixelFormat grey_pixel_format(std::span<const X11Grey> greys);
+// intensity (the darker one of two as near); `greys` is not empty. A word
+// that is not grey shows as that of the `colours` which is nearer to it than
+// its mean grey is (by the sum of the squared channel differences), if any.
+X11PixelFormat grey_pixel_format(
+	std::span<const X11Grey> greys, std::span<const X11Colour> colours = {});
 
 // Writes `count` pixels of `bitsPerPixel` (8, 16, 24 or 32) bits in the byte
 // order `byteOrder` (LSBFirst or MSBFirst) to `to`.

@@ -134,7 +134,7 @@ X11Window::Adopt(
 	// Its own visual and colormap, which belong to whoever made the window:
 	// -install cannot apply.
 	if (!window->_PixelFormat(attributes.visual, attributes.depth, attributes.colormap,
-			Greys::kAllocated, format, error)) {
+			Greys::kAllocated, {}, format, error)) {
 		error = "window " + window_text(window->fWindow) + ": " + error;
 		return nullptr;
 	}
@@ -203,7 +203,7 @@ X11Window::_CreateOwn(const X11WindowOptions& options, std::string& error)
 	const Colormap colormap = fColormap ? fColormap.Get() : DefaultColormap(x, screen);
 	X11PixelFormat format;
 	if (!_PixelFormat(visual, depth, colormap, privateGreys ? Greys::kStored : Greys::kAllocated,
-			format, error)) {
+			options.colours, format, error)) {
 		error = std::string("display ") + DisplayString(x) + ": " + error
 			+ (sharedGreys && !privateGreys ? " (-install gives the window a colormap of its own)"
 											: "");
@@ -268,7 +268,7 @@ X11Window::_CreateOwn(const X11WindowOptions& options, std::string& error)
 
 bool
 X11Window::_PixelFormat(const Visual* visual, int depth, Colormap colormap, Greys greys,
-	X11PixelFormat& format, std::string& error)
+	std::span<const uint32> colours, X11PixelFormat& format, std::string& error)
 {
 	Display* x = fDisplay.get();
 	if (visual->c_class == TrueColor || visual->c_class == DirectColor)
@@ -279,15 +279,15 @@ X11Window::_PixelFormat(const Visual* visual, int depth, Colormap colormap, Grey
 		error = "no colormap to take greys from";
 		return false;
 	}
-	fGreys = greys == Greys::kStored ? X11GreyRamp::Store(x, colormap, visual)
-									 : X11GreyRamp::Allocate(x, colormap, visual);
+	fGreys = greys == Greys::kStored ? X11GreyRamp::Store(x, colormap, visual, colours)
+									 : X11GreyRamp::Allocate(x, colormap, visual, colours);
 	const size_t count = fGreys->Greys().size();
 	if (count < kMinimumGreys) {
 		error = "only " + std::to_string(count) + " greys could be allocated (at least "
 			+ std::to_string(kMinimumGreys) + " needed)";
 		return false;
 	}
-	format = grey_pixel_format(fGreys->Greys());
+	format = grey_pixel_format(fGreys->Greys(), fGreys->Colours());
 	return true;
 }
 

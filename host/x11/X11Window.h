@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,9 @@ struct X11WindowOptions
 	std::string visual;
 	// What shows where nothing was put yet, as a B_RGB32 word.
 	uint32 background = 0;
+	// Colours besides the greys (B_RGB32 words) that a visual of colormap
+	// entries shows where its colormap has cells for them (X11GreyRamp).
+	std::vector<uint32> colours;
 };
 
 
@@ -244,9 +248,10 @@ private:
 		kStored
 	};
 	// The format for drawing with this visual; for a visual of colormap
-	// entries, the greys of the colormap.
+	// entries, the greys of the colormap, and the colours where it has cells
+	// for them.
 	bool _PixelFormat(const Visual* visual, int depth, Colormap colormap, Greys greys,
-		X11PixelFormat& format, std::string& error);
+		std::span<const uint32> colours, X11PixelFormat& format, std::string& error);
 	void _SetProperties(const X11WindowOptions& options);
 	void _HideCursor();
 	bool _AdoptWindow(std::optional<Window> window, std::string& error);
