@@ -1,6 +1,7 @@
 #include "geometry/RVMatrix.h"
 
-#include <cmath>
+#include "math/Functions.h"
+
 #include <cstdio>
 
 
@@ -12,8 +13,8 @@ void
 cos_sin(float degrees, float& cosine, float& sine)
 {
 	const float radians = (float)(3.141592653589793 * degrees / 180);
-	cosine = (float)std::cos((double)radians);
-	sine = (float)std::sin((double)radians);
+	cosine = (float)math::Cos((double)radians);
+	sine = (float)math::Sin((double)radians);
 }
 
 

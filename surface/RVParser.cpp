@@ -1,5 +1,6 @@
 #include "surface/RVParser.h"
 
+#include "math/Functions.h"
 #include "render/RVBuffer.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ y_term(float y, int i)
 inline float
 add_term(float sum, double xTerm, double yTerm, double weight)
 {
-	return (float)((double)sum + std::exp(xTerm - yTerm) * weight);
+	return (float)((double)sum + math::Exp(xTerm - yTerm) * weight);
 }
 
 } // namespace
