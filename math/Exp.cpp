@@ -55,11 +55,39 @@ round_to_integer(double value, double& rounded)
 }
 
 
+// a + b rounded to odd: where the sum is not exact, to the neighbour whose last bit is 1. A
+// later rounding to nearest of a sum with it then rounds as if the exact a + b had been there.
+double
+sum_rounded_to_odd(double a, double b)
+{
+	const DoubleDouble sum = TwoSum(a, b);
+	std::uint64_t bits = std::bit_cast<std::uint64_t>(sum.hi);
+	if (sum.lo != 0 && (bits & 1) == 0)
+		bits += (sum.lo > 0) == (sum.hi > 0) ? 1 : -1;
+	return std::bit_cast<double>(bits);
+}
+
+
+// exp(x) for |x| < 2^-26 is 1 + x + c, c = x^2 / 2 + x^3 / 6 within 2^-105. 1 + x can be a
+// midpoint between doubles exactly, where c, far below the last bit of a double-double sum,
+// decides: the rest of 1 + x is added to c rounded to odd.
+double
+exp_near_zero(double x)
+{
+	const DoubleDouble sum = FastTwoSum(1, x);
+	const double c = x * x * (0.5 + x * kC3);
+	return sum.hi + sum_rounded_to_odd(sum.lo, c);
+}
+
+
 // exp(x) = 2^(k / 512) * exp(r) as Exp reduces it, every step in double-double: within 2^-101
 // relative before the one rounding.
 double
 accurate_exp(double x, int k)
 {
+	if (x > -0x1p-26 && x < 0x1p-26)
+		return exp_near_zero(x);
+
 	const double kd = k;
 	const DoubleDouble r
 		= Add(TwoSum(x - kd * kLn2Part1, -(kd * kLn2Part2)), {-(kd * kLn2Part3), 0});
