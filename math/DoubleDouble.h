@@ -7,9 +7,9 @@
 #define MATH_DOUBLE_DOUBLE_H
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace math {
 
@@ -101,11 +101,31 @@ Polynomial(const std::array<DoubleDouble, N>& c, DoubleDouble x)
 }
 
 
+// A double's bits and back; by copy rather than std::bit_cast, which some of the C++
+// libraries that build the module lack (emscripten's of Debian 12).
+inline std::uint64_t
+BitsOf(double value)
+{
+	std::uint64_t bits;
+	std::memcpy(&bits, &value, sizeof(bits));
+	return bits;
+}
+
+
+inline double
+DoubleOf(std::uint64_t bits)
+{
+	double value;
+	std::memcpy(&value, &bits, sizeof(value));
+	return value;
+}
+
+
 // 2^e for -1022 <= e <= 1023.
-constexpr double
+inline double
 PowerOfTwo(int e)
 {
-	return std::bit_cast<double>((std::uint64_t)(e + 1023) << 52);
+	return DoubleOf((std::uint64_t)(e + 1023) << 52);
 }
 
 

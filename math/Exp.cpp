@@ -3,7 +3,6 @@
 #include "math/DoubleDouble.h"
 #include "math/ExpTable.h"
 
-#include <bit>
 #include <cfloat>
 #include <cstdint>
 #include <limits>
@@ -46,7 +45,7 @@ round_to_integer(double value, double& rounded)
 	constexpr double kShift = 0x1.8p52;
 	const double shifted = value + kShift;
 	rounded = shifted - kShift;
-	return (int)(std::uint32_t)std::bit_cast<std::uint64_t>(shifted);
+	return (int)(std::uint32_t)BitsOf(shifted);
 #else
 	const int integer = (int)(value + (value < 0 ? -0.5 : 0.5));
 	rounded = integer;
@@ -61,10 +60,10 @@ double
 sum_rounded_to_odd(double a, double b)
 {
 	const DoubleDouble sum = TwoSum(a, b);
-	std::uint64_t bits = std::bit_cast<std::uint64_t>(sum.hi);
+	std::uint64_t bits = BitsOf(sum.hi);
 	if (sum.lo != 0 && (bits & 1) == 0)
 		bits += (sum.lo > 0) == (sum.hi > 0) ? 1 : -1;
-	return std::bit_cast<double>(bits);
+	return DoubleOf(bits);
 }
 
 

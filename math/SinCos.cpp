@@ -100,7 +100,7 @@ bits_from(const std::uint32_t (&words)[kProductWords], int first)
 Reduced
 reduce_quarter_turns(double x)
 {
-	const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+	const std::uint64_t bits = BitsOf(x);
 	const std::uint64_t significand
 		= (bits & (((std::uint64_t)1 << 52) - 1)) | (std::uint64_t)1 << 52;
 	const int e = (int)(bits >> 52) - 1075;
