@@ -4,6 +4,8 @@
 //
 //   Clear/WxH, MakeReady/WxH          the buffer's per-frame steps
 //   Set/dN, LiteralSet/dN, Roteer/dN  the mesh (no size involved)
+//   Exp/dN, CLibraryExp/dN            the mesh's exponentials by our exp and by
+//                                     the C library's
 //   Draw/WxH/dN                       the surface's Draw (shading and fill)
 //   Fill/WxH/dN                       our filler alone on the frame's triangles
 //   Cairo/WxH/dN                      cairo filling the same triangles
@@ -21,11 +23,13 @@
 
 #include "geometry/RVTriangle.h"
 #include "geometry/RVVertex.h"
+#include "math/Functions.h"
 #include "render/RVBuffer.h"
 #include "saver/ZIDoziziZivaz.h"
 #include "surface/RVParser.h"
 #include "tests/support/CountingNew.h"
 #include "tests/support/LiteralSet.h"
+#include "tests/support/mesh_exponents.h"
 
 #include <Bitmap.h>
 #include <GraphicsDefs.h>
@@ -204,29 +208,6 @@ CountCovered(
 }
 
 
-// Set's exponents, one per grid point and term, in the order Set takes them.
-std::vector<double>
-GridExponents(int detail)
-{
-	const int n = detail;
-	const float step = (float)(0.2 / n);
-	std::vector<float> line(10 * n + 1);
-	for (int i = 0; i <= 10 * n; i++)
-		line[i] = (float)((double)step * i - 1);
-	std::vector<double> exponents;
-	for (float x : line) {
-		for (float y : line) {
-			for (int t = 0; t < 6; t++) {
-				const double dx = (double)x - u[t];
-				const double dy = (double)-y - v[t];
-				exponents.push_back(-(dx * dx) / a[t] - dy * dy / b[t]);
-			}
-		}
-	}
-	return exponents;
-}
-
-
 // One size and detail, made once and shared by the benchmarks of that case.
 struct Case
 {
@@ -255,7 +236,7 @@ struct Case
 				"disagree at %zu pixels\n",
 				size.width, size.height, detail, differ);
 		}
-		exponents = GridExponents(detail);
+		exponents = test::MeshExponents(detail);
 	}
 
 	Size size;
@@ -401,12 +382,31 @@ Cairo(benchmark::State& state, Size size, int detail)
 
 // The six exponentials of every grid point that the heights are made of.
 double
-sum_exponentials(const Case& sample)
+sum_exponentials(const Case& sample, double (*exponential)(double))
 {
 	double sum = 0;
 	for (double exponent : sample.exponents)
-		sum += std::exp(exponent);
+		sum += exponential(exponent);
 	return sum;
+}
+
+
+// std::exp as one function.
+double
+c_library_exp(double x)
+{
+	return std::exp(x);
+}
+
+
+// The mesh's exponentials by the module's exp or by the C library's.
+void
+Exponentials(benchmark::State& state, int detail, double (*exponential)(double))
+{
+	const Case& sample = GetCase(kSizes[0], detail);
+	for (auto _ : state)
+		benchmark::DoNotOptimize(sum_exponentials(sample, exponential));
+	state.counters["exp_calls"] = (double)sample.exponents.size();
 }
 
 
@@ -425,7 +425,7 @@ Floor(benchmark::State& state, Size size, int detail)
 			std::memset(bits, 0, chunk * 4);
 			left -= chunk;
 		}
-		benchmark::DoNotOptimize(sum_exponentials(sample));
+		benchmark::DoNotOptimize(sum_exponentials(sample, math::Exp));
 		benchmark::ClobberMemory();
 	}
 	state.counters["exp_calls"] = (double)sample.exponents.size();
@@ -501,7 +501,7 @@ TriangleFloor(benchmark::State& state, Size size, int detail)
 		written = 0;
 		for (const FlatTriangle& triangle : sample.triangles)
 			written += fill_spans(bits, size.width, size.height, triangle);
-		benchmark::DoNotOptimize(sum_exponentials(sample));
+		benchmark::DoNotOptimize(sum_exponentials(sample, math::Exp));
 		benchmark::ClobberMemory();
 	}
 	state.counters["triangles"] = (double)sample.triangles.size();
@@ -615,6 +615,8 @@ Register()
 		add("Set/" + name, SetMesh, detail, Set);
 		add("LiteralSet/" + name, SetMesh, detail, LiteralSet);
 		add("Roteer/" + name, Roteer, detail);
+		add("Exp/" + name, Exponentials, detail, math::Exp);
+		add("CLibraryExp/" + name, Exponentials, detail, c_library_exp);
 	}
 	for (Size size : kSizes) {
 		for (int detail : kDetails) {
