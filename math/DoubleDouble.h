@@ -89,13 +89,13 @@ Divide(DoubleDouble a, double b)
 }
 
 
-// c[0] + x * (c[1] + x * (... + x * c[N - 1])), by Horner's rule.
+// c[0] + x * (c[1] + x * (... + x * c[terms - 1])), by Horner's rule.
 template <std::size_t N>
 constexpr DoubleDouble
-Polynomial(const std::array<DoubleDouble, N>& c, DoubleDouble x)
+Polynomial(const std::array<DoubleDouble, N>& c, DoubleDouble x, std::size_t terms = N)
 {
-	DoubleDouble sum = c[N - 1];
-	for (std::size_t i = N - 1; i-- > 0;)
+	DoubleDouble sum = c[terms - 1];
+	for (std::size_t i = terms - 1; i-- > 0;)
 		sum = Add(Multiply(sum, x), c[i]);
 	return sum;
 }

@@ -67,7 +67,7 @@ sum_rounded_to_odd(double a, double b)
 }
 
 
-// exp(x) for |x| < 2^-26 is 1 + x + c, c = x^2 / 2 + x^3 / 6 within 2^-105. 1 + x can be a
+// exp(x) for |x| < 2^-26 is 1 + x + c, c = x^2 / 2 + x^3 / 6 within 2^-104. 1 + x can be a
 // midpoint between doubles exactly, where c, far below the last bit of a double-double sum,
 // decides: the rest of 1 + x is added to c rounded to odd.
 double
@@ -91,9 +91,7 @@ accurate_exp(double x, int k)
 	const DoubleDouble r
 		= Add(TwoSum(x - kd * kLn2Part1, -(kd * kLn2Part2)), {-(kd * kLn2Part3), 0});
 	// The series to r^8 leaves less than 2^-113.
-	DoubleDouble series = kInverseFactorials[8];
-	for (int n = 7; n >= 0; n--)
-		series = Add(Multiply(series, r), kInverseFactorials[n]);
+	const DoubleDouble series = Polynomial(kInverseFactorials, r, 9);
 	const DoubleDouble y = Multiply(kExpTable[k & (kExpTableSize - 1)], series);
 
 	const int e = k >> kTableBits;

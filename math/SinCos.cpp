@@ -94,9 +94,9 @@ bits_from(const std::uint32_t (&words)[kProductWords], int first)
 // For a finite x > pi / 4, x = m 2^e with m the 53-bit significand, and x * 2 / pi is taken
 // modulo 4 quarter turns: the bits of 2 / pi before bit e - 1 add multiples of 4 to it, so the
 // integer product of m with the 320 bits from bit e - 1 on holds the quadrant and the fraction
-// to 2^-265, with bit kUnitBit worth one quarter turn. No double comes nearer than about 2^-62
+// to 2^-265, with bit kUnitBit worth one quarter turn. No double comes nearer than about 2^-61
 // quarter turns to a multiple of pi / 2, so the angle keeps at least 200 bits, of which it
-// takes 106: within 2^-103 relative after the product with pi / 2.
+// takes 106: within 2^-102 relative after the product with pi / 2.
 Reduced
 reduce_quarter_turns(double x)
 {
