@@ -39,7 +39,7 @@ correct_exp(double x)
 
 
 // Arguments over the whole range and in its parts: uniform, of every magnitude from 2^-60
-// to 2^9 with either sign, and where the result is subnormal.
+// to 2^10 with either sign, and where the result is subnormal.
 double
 random_argument(std::mt19937_64& random)
 {
