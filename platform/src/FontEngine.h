@@ -1,6 +1,7 @@
-// The platform's text engine: font files found through fontconfig, glyphs laid
-// out and rendered by FreeType. Shared by BFont (metrics) and BView
-// (DrawString); not part of the public API.
+// The platform's text engine, one per system (on Linux, FontEngine.cpp: font
+// files found through fontconfig, glyphs laid out and rendered by FreeType).
+// Shared by BFont (metrics) and BView (DrawString); not part of the public
+// API.
 #ifndef _FONT_ENGINE_H
 #define _FONT_ENGINE_H
 
@@ -8,6 +9,38 @@
 #include <SupportDefs.h>
 
 namespace BPrivate {
+
+// The face of the system fonts, which a font without a family or style of its
+// own is in.
+struct SystemFace
+{
+	const char* family;
+	const char* plainStyle;
+};
+
+// Looked up on first use rather than when the library loads, so that a run
+// without text never asks the system for fonts.
+const SystemFace& system_face();
+
+// The bold style's name in every system face.
+inline constexpr const char* kBoldStyle = "Bold";
+
+
+// What the text engine reads of a font.
+class FontAccess
+{
+public:
+	// An empty name is the system face's.
+	static const char* Family(const BFont& font)
+	{
+		return font.fFamily.empty() ? system_face().family : font.fFamily.c_str();
+	}
+	static const char* Style(const BFont& font)
+	{
+		return font.fStyle.empty() ? system_face().plainStyle : font.fStyle.c_str();
+	}
+};
+
 
 // One rendered glyph: 8-bit coverage rows, and where its top-left pixel lies
 // relative to the left end of the base line (y grows downward).
