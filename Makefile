@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build build-asan build-release test test-asan run package bench user-cost \
-	fuzz check-valgrind clean
+	fuzz check-valgrind web serve-web test-web clean
 
 all: build
 
@@ -54,5 +54,19 @@ fuzz: deps
 check-valgrind: build
 	@scripts/check-valgrind
 
+# The page, build-web/page/: the module as WebAssembly, built with Debian's emscripten. CMake
+# says that the module's loadable image becomes an archive there, which nothing uses.
+web: deps
+	cmake --preset web -Wno-dev >/dev/null
+	cmake --build --preset web -j $(JOBS)
+
+serve-web: web
+	@echo "serve-web: the saver's page is at http://127.0.0.1:8000/ (Ctrl-C stops it)"
+	python3 -m http.server --bind 127.0.0.1 --directory build-web/page 8000
+
+# The page in headless Chromium against the headless host's frames.
+test-web: build web
+	@scripts/test-web
+
 clean:
-	rm -rf build build-asan build-release build-fuzz out
+	rm -rf build build-asan build-release build-fuzz build-web out
