@@ -143,6 +143,12 @@ describe('the page', () => {
 		await page.keyboard.press('ArrowRight');
 		await page.keyboard.press('ArrowRight');
 		assert.equal(await page.$eval('#detail-value', output => output.value), '7');
+		// The saver starts again at once with the new detail, its amplitude
+		// going on.
+		const changedAt = await framesPut(page);
+		const changed = await takeFrames(page, changedAt + 3, changedAt);
+		assertFramesEqual(changed, headlessFrames(160, 120, 7, changedAt + 3).slice(changedAt),
+			changedAt);
 		// Hidden again a few seconds after the pointer stopped.
 		await page.waitForFunction(() => document.getElementById('control').hidden,
 			{timeout: 10000});
