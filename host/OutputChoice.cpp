@@ -5,6 +5,7 @@
 #include "host/headless/HeadlessTarget.h"
 #include "host/posix/SettingsStore.h"
 #include "host/wayland/WaylandOutput.h"
+#include "host/wayland/WaylandScreens.h"
 #include "host/x11/ConfigWindow.h"
 #include "host/x11/X11Output.h"
 
@@ -90,7 +91,7 @@ wayland_placement(const Options& options, int stopFd)
 		placement.kind = WaylandPlacement::kFullscreen;
 	const Geometry geometry = options.geometry.value_or(Geometry());
 	placement.size = geometry.size ? geometry.size : options.size;
-	placement.outputName = options.wlOutput.value_or("");
+	placement.outputNames = options.wlOutputs;
 	placement.stopFd = stopFd;
 	return placement;
 }
@@ -107,7 +108,7 @@ outputs_to_try(const Options& options, bool waylandDisplaySet, bool x11DisplaySe
 		return {kHeadless};
 	if (options.x11 || options.root || options.windowId)
 		return {kX11};
-	if (options.wayland || options.LayerMode())
+	if (options.wayland || options.LayerMode() || !options.wlOutputs.empty())
 		return {kWayland};
 	if (!waylandDisplaySet)
 		return {kX11};
@@ -129,11 +130,11 @@ open_frame_target(const Options& options, int stopFd, std::string& error)
 		print_line(stderr, "-pair: one window is shown, since the saver runs once per process");
 	std::string unreachable;
 	if (outputs.front() == Output::kWayland) {
-		if (WaylandDisplayPointer display = WaylandOutput::Connect("")) {
+		if (WaylandDisplayPointer display = WaylandDisplay::Connect("")) {
 			return WaylandOutput::Open(
 				std::move(display), wayland_placement(options, stopFd), error);
 		}
-		unreachable = "cannot connect to the Wayland display " + WaylandOutput::DisplayName("");
+		unreachable = "cannot connect to the Wayland display " + WaylandDisplay::DisplayName("");
 		if (outputs.size() == 1) {
 			error = unreachable
 				+ (options.wayland || options.LayerMode() ? ""
@@ -144,7 +145,35 @@ open_frame_target(const Options& options, int stopFd, std::string& error)
 	std::unique_ptr<FrameTarget> target = X11Output::Open(x11_placement(options, stopFd), error);
 	if (target == nullptr && !unreachable.empty())
 		error = unreachable + "; " + error;
+	else if (target == nullptr && !environment_set("WAYLAND_DISPLAY") && !environment_set("DISPLAY")
+		&& !options.display && !options.x11 && !options.root && !options.windowId)
+		error = "cannot open a display: neither WAYLAND_DISPLAY nor DISPLAY is set";
 	return target;
+}
+
+
+bool
+runs_on_every_output(const Options& options)
+{
+	return options.LayerMode();
+}
+
+
+RunStatus
+run_on_every_output(const Options& options, const ModuleImage& image, const BMessage& settings,
+	const RunOptions& run, std::string& error)
+{
+	WaylandDisplayPointer connection = WaylandDisplay::Connect("");
+	if (connection == nullptr) {
+		error = "cannot connect to the Wayland display " + WaylandDisplay::DisplayName("");
+		return RunStatus::kError;
+	}
+	const WaylandPlacement placement = wayland_placement(options, run.stopFd);
+	const std::unique_ptr<WaylandDisplay> display
+		= WaylandDisplay::Open(std::move(connection), placement.Ending(), error);
+	if (display == nullptr)
+		return RunStatus::kError;
+	return run_layer_savers(*display, placement, image, settings, run, error);
 }
 
 

@@ -5,7 +5,11 @@
 #define HOST_OUTPUT_CHOICE_H
 
 #include "host/common/CommandLine.h"
+#include "host/common/FrameRunner.h"
 #include "host/common/FrameTarget.h"
+#include "host/posix/ModuleImage.h"
+
+#include <Message.h>
 
 #include <memory>
 #include <string>
@@ -24,7 +28,7 @@ enum class Output {
 
 // The outputs to try for a run, in turn, until one can be reached: headless
 // for --output and --headless; -root, -window-id and --x11 are X11's alone;
-// --wayland and the layer modes Wayland's alone; otherwise Wayland when
+// --wayland, the layer modes and --wl-output Wayland's alone; otherwise Wayland when
 // WAYLAND_DISPLAY is set, then X11 when there is an X display to try (DISPLAY
 // set, or -display), else X11 alone.
 std::vector<Output> outputs_to_try(
@@ -36,6 +40,16 @@ std::vector<Output> outputs_to_try(
 // (see StopSignal.h) ends its waits.
 std::unique_ptr<FrameTarget> open_frame_target(
 	const Options& options, int stopFd, std::string& error);
+
+// Whether the run draws on every output, each with a saver of its own (the
+// layer modes): run_on_every_output then runs it, not open_frame_target.
+bool runs_on_every_output(const Options& options);
+
+// The savers of the image, one per output (see run_layer_savers), with the
+// settings and the run's options; on any status but kFinished and kQuit one
+// line in `error`.
+RunStatus run_on_every_output(const Options& options, const ModuleImage& image,
+	const BMessage& settings, const RunOptions& run, std::string& error);
 
 // Whether the settings window can be tried (it is X11's): false with one
 // line in `error` when there is no X11 display to try.

@@ -4,6 +4,7 @@
 #include "host/common/FrameRunner.h"
 #include "host/common/MessageLine.h"
 #include "host/posix/ModuleImage.h"
+#include "host/posix/PidFile.h"
 #include "host/posix/SettingsStore.h"
 #include "host/posix/StopSignal.h"
 
@@ -148,6 +149,22 @@ run_host(int argc, char** argv, int stopFd)
 		return run_config(options, *image, settings, stopFd, error);
 	}
 
+	host::RunOptions run;
+	run.delay = options.delay;
+	run.frames = options.frames;
+	if (options.outputDir && !run.frames)
+		run.frames = host::kDefaultOutputFrames;
+	run.fps = options.fps;
+	run.stopFd = stopFd;
+	std::unique_ptr<host::PidFile> pidFile;
+	if (options.pidFile && (pidFile = host::PidFile::Write(*options.pidFile, error)) == nullptr)
+		return fail(error, stopFd);
+	if (host::runs_on_every_output(options)) {
+		const host::RunStatus status
+			= host::run_on_every_output(options, *image, settings.message, run, error);
+		return host::exit_status(status) == 0 ? 0 : fail(error, stopFd);
+	}
+
 	const std::unique_ptr<host::FrameTarget> target
 		= host::open_frame_target(options, stopFd, error);
 	if (target == nullptr)
@@ -157,13 +174,6 @@ run_host(int argc, char** argv, int stopFd)
 	if (saver == nullptr)
 		return fail("the module " + modulePath + " made no saver", stopFd);
 
-	host::RunOptions run;
-	run.delay = options.delay;
-	run.frames = options.frames;
-	if (options.outputDir && !run.frames)
-		run.frames = host::kDefaultOutputFrames;
-	run.fps = options.fps;
-	run.stopFd = stopFd;
 	const host::RunStatus status = host::run_saver(*saver, *target, run, error);
 	saver.reset();
 

@@ -53,6 +53,7 @@ TEST(HostOutputChoice, OutputsToTry)
 		{{"--wayland"}, true, true, {kWayland}},
 		{{"--background"}, false, true, {kWayland}},
 		{{"--overlay"}, true, true, {kWayland}},
+		{{"--fullscreen", "--wl-output", "DP-1"}, true, true, {kWayland}},
 		{{"--x11"}, true, true, {kX11}},
 		{{"-root"}, true, true, {kX11}},
 		{{"-window-id", "0x400001"}, true, false, {kX11}},
@@ -86,8 +87,13 @@ TEST(HostOutputChoice, OptionsThatCannotBeCombined)
 		{{"--background", "--config"},
 			"--background cannot be combined with another place to draw"},
 		{{"--background", "--x11"}, "--background needs Wayland and cannot be combined with --x11"},
-		{{"--wl-output", "DP-1"}, "--wl-output needs --background or --overlay"},
-		{{"--wl-output", "DP-1", "--fullscreen"}, "--wl-output needs --background or --overlay"},
+		{{"--wl-output", "DP-1"}, "--wl-output needs --background, --overlay or --fullscreen"},
+		{{"--wl-output", "DP-1", "-window"},
+			"--wl-output needs --background, --overlay or --fullscreen"},
+		{{"--fullscreen", "--wl-output", "DP-1", "--wl-output", "DP-2"},
+			"--fullscreen takes one --wl-output"},
+		{{"--fullscreen", "--wl-output", "DP-1", "--x11"},
+			"--wl-output needs Wayland and cannot be combined with --x11"},
 		{{"-root", "--wayland"}, "-root is X11's and cannot be combined with --wayland"},
 		{{"-window-id", "5", "--wayland"},
 			"-window-id is X11's and cannot be combined with --wayland"},
@@ -127,6 +133,8 @@ TEST(HostOutputChoice, OpensTheOutputOrNamesEveryDisplayThatCouldNotBeReached)
 				+ ", and DISPLAY is not set for X11"},
 		{{"--background"}, missing.c_str(), nullptr, false,
 			"cannot connect to the Wayland display " + missing},
+		{{}, nullptr, nullptr, false,
+			"cannot open a display: neither WAYLAND_DISPLAY nor DISPLAY is set"},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.error);
@@ -182,7 +190,11 @@ TEST(HostOutputChoice, LayerModesAndTheirOutput)
 {
 	const host::Options background = parsed({"--background", "--wl-output", "HEADLESS-1"});
 	EXPECT_TRUE(background.background);
-	EXPECT_EQ(background.wlOutput, "HEADLESS-1");
+	EXPECT_EQ(background.wlOutputs, std::vector<std::string>{"HEADLESS-1"});
+	EXPECT_EQ(parsed({"--overlay", "--wl-output", "A", "--wl-output=B"}).wlOutputs,
+		(std::vector<std::string>{"A", "B"}));
+	EXPECT_EQ(
+		parsed({"--fullscreen", "--wl-output", "A"}).wlOutputs, std::vector<std::string>{"A"});
 	EXPECT_TRUE(parsed({"--overlay", "--wayland", "-fps"}).LayerMode());
 	EXPECT_FALSE(parsed({"--wayland", "--fullscreen"}).LayerMode());
 }

@@ -172,6 +172,34 @@ TEST(HostProgramSaver, StopSignalsStopDeleteAndUnloadInThatOrderThenEndByTheSign
 }
 
 
+// --pid-file names this process while it runs, for a script that must end
+// exactly it; the file goes with the run, and one that cannot be written
+// stops the run before the saver starts.
+TEST(HostProgramSaver, PidFileHoldsTheProcessWhileItRuns)
+{
+	const std::string path = test::home_path("saver.pid").string();
+	test::Process host({test::host_binary(), "--headless", "--size", "16x12", "--module",
+		kFakeSaver, "--pid-file", path});
+	ASSERT_TRUE(host.WaitForOutput("draw 1 ")) << host.Wait().err;
+	std::ifstream file(path);
+	const std::string held(std::istreambuf_iterator<char>(file), {});
+	EXPECT_EQ(held, std::to_string(host.Pid()) + "\n");
+	ASSERT_EQ(kill(host.Pid(), SIGTERM), 0);
+	EXPECT_EQ(host.Wait().signal, SIGTERM);
+	EXPECT_FALSE(fs::exists(path));
+
+	const std::string folder = test::home_path("").string();
+	const test::ProcessResult refused
+		= run_headless({"--module", kFakeSaver, "--frames", "1", "--pid-file", folder});
+	EXPECT_EQ(refused.exitStatus, 1);
+	EXPECT_EQ(refused.ErrorLines(),
+		std::vector<std::string>{"zidozizivaz: --pid-file: cannot "
+								 "write "
+			+ folder + ": Is a directory"});
+	EXPECT_EQ(refused.out, "");
+}
+
+
 TEST(HostProgramSaver, ARunUnderNohupKeepsGoingOnSighup)
 {
 	// nohup ignores SIGHUP, which then never arrives; SIGTERM still stops.

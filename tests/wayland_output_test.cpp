@@ -38,7 +38,7 @@ protected:
 
 	std::unique_ptr<WaylandOutput> Open(const WaylandPlacement& placement, std::string& error)
 	{
-		host::WaylandDisplayPointer display = WaylandOutput::Connect(fSocket);
+		host::WaylandDisplayPointer display = host::WaylandDisplay::Connect(fSocket);
 		if (display == nullptr) {
 			error = "cannot connect to " + fSocket;
 			return nullptr;
@@ -82,6 +82,7 @@ present_when_free(WaylandOutput& output, const BBitmap& bitmap, BPoint where = B
 	std::string error;
 	for (const auto guard = Clock::now() + 10s; Clock::now() < guard;) {
 		output.Present(bitmap, where);
+		output.Commit();
 		if (output.FrameCounts().committed > before)
 			return true;
 		if (output.WaitForTick(Clock::now() + 20ms, -1, error) == WaitResult::kError)
@@ -116,23 +117,27 @@ TEST_F(WaylandOutputTest, FullscreenTakesTheOutputsSize)
 
 
 // XRGB8888 is the bitmap's own B, G, R, X order: the buffer holds the same
-// words.
-TEST_F(WaylandOutputTest, CommitsTheBitmapsPixelsAsTheyAre)
+// words, their X byte set, since weston's pixman renderer takes it for alpha.
+TEST_F(WaylandOutputTest, CommitsTheBitmapsPixelsAsTheyAreButOpaque)
 {
 	const auto output = OpenWindow(37, 23);
 	ASSERT_NE(output, nullptr);
 	const auto frame = pattern(37, 23, 0x5a);
 	output->Present(*frame, BPoint(0, 0));
+	output->Commit();
 	ASSERT_EQ(output->FrameCounts().committed, 1);
 	const auto* bits = static_cast<const uint32_t*>(frame->Bits());
-	EXPECT_EQ(std::vector<uint32_t>(output->LastFrame().begin(), output->LastFrame().end()),
-		std::vector<uint32_t>(bits, bits + 37 * 23));
+	std::vector<uint32_t> expected(bits, bits + 37 * 23);
+	for (uint32_t& word : expected)
+		word |= 0xff000000;
+	EXPECT_EQ(
+		std::vector<uint32_t>(output->LastFrame().begin(), output->LastFrame().end()), expected);
 }
 
 
 // A bitmap that covers only a part (a resize came in meanwhile, or a saver
 // that draws a spot) leaves the rest in the view colour, black for a
-// transparent one, whatever the buffer held before.
+// transparent one, whatever the buffer held before; opaque, as every word.
 TEST_F(WaylandOutputTest, PartOfABitmapLeavesTheRestInTheViewColour)
 {
 	const struct
@@ -153,8 +158,8 @@ TEST_F(WaylandOutputTest, PartOfABitmapLeavesTheRestInTheViewColour)
 			ASSERT_TRUE(present_when_free(*output, *pattern(4, 3, 0xff)));
 		output->SetViewColor(c.viewColor);
 		ASSERT_TRUE(present_when_free(*output, *part, BPoint(1, 1)));
-		const uint32_t p = 0x110000;
-		const uint32_t r = c.rest;
+		const uint32_t p = 0xff110000;
+		const uint32_t r = c.rest | 0xff000000;
 		// clang-format off
 		const std::vector<uint32_t> expected = {
 			r, r,         r,         r,
@@ -168,6 +173,39 @@ TEST_F(WaylandOutputTest, PartOfABitmapLeavesTheRestInTheViewColour)
 }
 
 
+// What follows the tick's frame (the -fps box) goes over it in the same
+// buffer and commit; the damage is the frame's part and the box's place,
+// and the whole buffer for a frame without a part.
+TEST_F(WaylandOutputTest, WhatFollowsTheFrameGoesOverItInOneCommit)
+{
+	const auto output = OpenWindow(64, 48);
+	ASSERT_NE(output, nullptr);
+	const auto frame = pattern(64, 48, 0x21);
+	const auto box = pattern(8, 4, 0x42);
+	std::string error;
+	output->Present(*frame, BPoint(0, 0));
+	ASSERT_EQ(output->WaitForTick(Clock::now(), -1, error), WaitResult::kTick) << error;
+	EXPECT_EQ(output->LastDamage(), BRect(0, 0, 63, 47));
+
+	output->PresentPart(*frame, BPoint(0, 0), BRect(10, 5, 19, 9));
+	output->Present(*box, BPoint(0, 44));
+	ASSERT_EQ(output->WaitForTick(Clock::now(), -1, error), WaitResult::kTick) << error;
+	EXPECT_EQ(output->FrameCounts().committed, 2);
+	EXPECT_EQ(output->LastDamage(), BRect(0, 5, 19, 47));
+	const std::span<const uint32> shown = output->LastFrame();
+	ASSERT_EQ(shown.size(), 64u * 48u);
+	const auto* frameBits = static_cast<const uint32_t*>(frame->Bits());
+	const auto* boxBits = static_cast<const uint32_t*>(box->Bits());
+	for (int y = 0; y < 48; y++) {
+		for (int x = 0; x < 64; x++) {
+			const bool inBox = x < 8 && y >= 44;
+			const uint32_t word = inBox ? boxBits[(y - 44) * 8 + x] : frameBits[y * 64 + x];
+			ASSERT_EQ(shown[size_t(y) * 64 + size_t(x)], word | 0xff000000) << x << "," << y;
+		}
+	}
+}
+
+
 // A buffer is drawn into again only after its release; with all three held,
 // a frame is skipped, and a release makes room again.
 TEST_F(WaylandOutputTest, SkipsAFrameWhileEveryBufferIsBusy)
@@ -176,8 +214,10 @@ TEST_F(WaylandOutputTest, SkipsAFrameWhileEveryBufferIsBusy)
 	ASSERT_NE(output, nullptr);
 	const auto frame = pattern(64, 48, 1);
 	// No events are read between these, so no release can arrive.
-	for (int index = 0; index < 5; index++)
+	for (int index = 0; index < 5; index++) {
 		output->Present(*frame, BPoint(0, 0));
+		output->Commit();
+	}
 	EXPECT_EQ(output->FrameCounts().committed, host::WaylandBuffers::kCount);
 	EXPECT_EQ(output->FrameCounts().skipped, 5 - host::WaylandBuffers::kCount);
 	EXPECT_TRUE(present_when_free(*output, *frame));

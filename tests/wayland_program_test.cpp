@@ -3,6 +3,7 @@
 // signals. The runs use the fake test saver, which prints every hook.
 #include <gtest/gtest.h>
 
+#include "tests/support/host_png.h"
 #include "tests/support/host_process.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wayland_socket.h"
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,6 +93,8 @@ TEST_F(WaylandProgram, NoDisplayServerGivesOneLine)
 	};
 	const std::string nowhere = "/nonexistent/wayland-9";
 	const std::vector<Case> cases = {
+		{{}, "", "",
+			"zidozizivaz: cannot open a display: neither WAYLAND_DISPLAY nor DISPLAY is set"},
 		{{}, nowhere, "",
 			"zidozizivaz: cannot connect to the Wayland display " + nowhere
 				+ ", and DISPLAY is not set for X11"},
@@ -127,27 +131,97 @@ TEST_F(WaylandProgram, StopSignalsEndTheRunBySignal)
 	}
 }
 
-// A compositor that goes away ends the run with one line and status 1.
-TEST_F(WaylandProgram, LostCompositorEndsTheRunWithOneLine)
+// A headless weston of the test's own, of this size, with more options; its
+// socket's path, once it is there.
+std::string
+start_weston(std::optional<test::Process>& weston, int width, int height,
+	const std::vector<std::string>& options = {})
 {
 	const std::filesystem::path runtime = test::home_path("runtime");
 	std::filesystem::create_directories(runtime);
 	std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
 	test::ProcessOptions westonEnvironment;
 	westonEnvironment.environment = {{"XDG_RUNTIME_DIR", runtime.string()}};
-	test::Process weston({"/usr/bin/weston", "--backend=headless-backend.so",
-							 "--socket=wayland-lost", "--width=64", "--height=48"},
-		westonEnvironment);
-	const std::string socket = (runtime / "wayland-lost").string();
+	std::vector<std::string> arguments
+		= {"/usr/bin/weston", "--backend=headless-backend.so", "--socket=wayland-own",
+			"--width=" + std::to_string(width), "--height=" + std::to_string(height)};
+	arguments.insert(arguments.end(), options.begin(), options.end());
+	weston.emplace(arguments, westonEnvironment);
+	const std::string socket = (runtime / "wayland-own").string();
 	for (const auto guard = std::chrono::steady_clock::now() + 20s;
 		 !std::filesystem::exists(socket) && std::chrono::steady_clock::now() < guard;)
 		std::this_thread::sleep_for(20ms);
-	ASSERT_TRUE(std::filesystem::exists(socket)) << weston.Wait().err;
+	return std::filesystem::exists(socket) ? socket : "";
+}
+
+
+// As on X11: 1024x768, made smaller in proportion to fit nine tenths of the
+// output.
+TEST_F(WaylandProgram, WindowsDefaultSizeFitsTheOutput)
+{
+	std::optional<test::Process> weston;
+	const std::string socket = start_weston(weston, 800, 600);
+	ASSERT_FALSE(socket.empty()) << weston->Wait().err;
+	const test::ProcessResult result = Run({"--frames", "1"}, socket);
+	EXPECT_EQ(result.exitStatus, 0) << result.err;
+	EXPECT_NE(result.out.find("start 720x540 "), std::string::npos) << result.out;
+	kill(weston->Pid(), SIGTERM);
+}
+
+
+// Weston's pixman renderer takes XRGB8888's X byte for alpha: the buffers
+// have it set, and the face shows there pixel for pixel (read back through
+// weston's screenshooter, which --debug allows).
+TEST_F(WaylandProgram, PixmanRendererShowsTheHeadlessFrame)
+{
+	const std::string frames = test::home_path("headless").string();
+	ASSERT_EQ(
+		test::run_host({"--output", frames, "--size", "320x240", "--frames", "1"}).exitStatus, 0);
+	test::PngImage expected;
+	std::string error;
+	ASSERT_TRUE(test::read_png(frames + "/frame-0000.png", expected, error)) << error;
+
+	std::optional<test::Process> weston;
+	const std::string socket = start_weston(weston, 320, 240, {"--use-pixman", "--debug"});
+	ASSERT_FALSE(socket.empty()) << weston->Wait().err;
+	test::Process host(
+		{test::host_binary(), "--fullscreen", "-delay", "2000000000"}, Environment(socket, ""));
+	const std::filesystem::path shots = test::home_path("shots");
+	bool same = false;
+	for (const auto guard = std::chrono::steady_clock::now() + 20s;
+		 !same && std::chrono::steady_clock::now() < guard;) {
+		std::filesystem::remove_all(shots);
+		std::filesystem::create_directories(shots);
+		// It writes into its working folder.
+		test::run_process(
+			{"/bin/sh", "-c", "cd \"$0\" && exec weston-screenshooter", shots.string()},
+			Environment(socket, ""));
+		for (const auto& shot : std::filesystem::directory_iterator(shots)) {
+			test::PngImage screen;
+			same = test::read_png(shot.path().string(), screen, error) && screen.width == 320
+				&& screen.pixels == expected.pixels;
+		}
+		if (!same)
+			std::this_thread::sleep_for(50ms);
+	}
+	EXPECT_TRUE(same);
+	kill(host.Pid(), SIGTERM);
+	EXPECT_EQ(host.Wait().signal, SIGTERM);
+	kill(weston->Pid(), SIGTERM);
+}
+
+
+// A compositor that goes away ends the run with one line and status 1.
+TEST_F(WaylandProgram, LostCompositorEndsTheRunWithOneLine)
+{
+	std::optional<test::Process> weston;
+	const std::string socket = start_weston(weston, 64, 48);
+	ASSERT_FALSE(socket.empty()) << weston->Wait().err;
 
 	test::Process host({test::host_binary(), "--module", kFakeSaver}, Environment(socket, ""));
 	ASSERT_TRUE(host.WaitForOutput("draw 1 ")) << host.Wait().err;
-	kill(weston.Pid(), SIGKILL);
-	weston.Wait();
+	kill(weston->Pid(), SIGKILL);
+	weston->Wait();
 	const test::ProcessResult result = host.Wait();
 	EXPECT_EQ(result.exitStatus, 1);
 	ASSERT_EQ(result.ErrorLines().size(), 1u) << result.err;

@@ -214,14 +214,25 @@ const std::array kOptions = {
 		[](Options& o) { o.fullscreen = true; }, "draw in a full-screen window of its own"},
 	OptionEntry{"background", nullptr, nullptr,
 		[](Options& o) { o.background = true; },
-		"Wayland: draw as the wallpaper, behind the windows (layer shell)"},
+		"Wayland: draw as the wallpaper of every output, behind the windows\n"
+		"(layer shell)"},
 	OptionEntry{"overlay", nullptr, nullptr,
 		[](Options& o) { o.overlay = true; },
-		"Wayland: draw above everything, until a key or a button (layer shell)"},
+		"Wayland: draw above everything on every output, until a key, a\n"
+		"button or pointer motion (layer shell)"},
 	OptionEntry{"wl-output", "NAME",
-		[](Options& o, std::string_view v, std::string& e) { return read_text(v, o.wlOutput, e); },
-		nullptr, "Wayland: the output for --background or --overlay, as wl_output\n"
-		"names it (default: the compositor's choice)"},
+		[](Options& o, std::string_view v, std::string& e) {
+			std::optional<std::string> name;
+			if (!read_text(v, name, e))
+				return false;
+			o.wlOutputs.push_back(*name);
+			return true;
+		},
+		nullptr, "Wayland: an output for --background or --overlay (repeatable;\n"
+		"default: every output) or --fullscreen, as wl_output names it"},
+	OptionEntry{"pid-file", "FILE",
+		[](Options& o, std::string_view v, std::string& e) { return read_text(v, o.pidFile, e); },
+		nullptr, "write the process id to FILE while the saver runs"},
 	OptionEntry{"wayland", nullptr, nullptr,
 		[](Options& o) { o.wayland = true; },
 		"draw through Wayland (the default when WAYLAND_DISPLAY is set)"},
@@ -361,8 +372,12 @@ check_combination(const Options& options, std::string& error)
 	else if (options.LayerMode() && options.x11)
 		error = std::string(options.background ? "--background" : "--overlay")
 			+ " needs Wayland and cannot be combined with --x11";
-	else if (options.wlOutput && !options.LayerMode())
-		error = "--wl-output needs --background or --overlay";
+	else if (!options.wlOutputs.empty() && options.x11)
+		error = "--wl-output needs Wayland and cannot be combined with --x11";
+	else if (!options.wlOutputs.empty() && !options.LayerMode() && !options.fullscreen)
+		error = "--wl-output needs --background, --overlay or --fullscreen";
+	else if (options.wlOutputs.size() > 1 && options.fullscreen)
+		error = "--fullscreen takes one --wl-output";
 	else if ((options.root || options.windowId) && options.wayland)
 		error = std::string(options.windowId ? "-window-id" : "-root")
 			+ " is X11's and cannot be combined with --wayland";

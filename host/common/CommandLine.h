@@ -48,11 +48,11 @@ struct Options
 	bool fullscreen = false;
 	// Wayland's layer shell: a wallpaper or a screen locker's background
 	// (--background), or above everything for idle daemons (--overlay), on
-	// the output named by --wl-output (the compositor's choice without it).
-	// Each rules out the X11 places above and --fullscreen.
+	// the outputs named by --wl-output (every output without it). Each rules
+	// out the X11 places above and --fullscreen, which takes one --wl-output.
 	bool background = false;
 	bool overlay = false;
-	std::optional<std::string> wlOutput;
+	std::vector<std::string> wlOutputs;
 	// The display server: at most one of these; without them Wayland when
 	// WAYLAND_DISPLAY is set, else X11 (see WaylandChoice.h).
 	bool wayland = false;
@@ -73,6 +73,7 @@ struct Options
 	std::optional<std::string> settings; // --settings; $XDG_CONFIG_HOME/...
 	// --user-settings: the settings file even under a screen-saver daemon.
 	bool userSettings = false;
+	std::optional<std::string> pidFile; // --pid-file: the process id, while it runs
 
 	// The settings panel.
 	bool config = false;

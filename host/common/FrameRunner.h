@@ -3,10 +3,14 @@
 #ifndef HOST_COMMON_FRAME_RUNNER_H
 #define HOST_COMMON_FRAME_RUNNER_H
 
+#include "host/common/FpsMeter.h"
 #include "host/common/FrameTarget.h"
 
+#include <Bitmap.h>
 #include <Rect.h>
 #include <ScreenSaver.h>
+
+#include <BitmapPresenter.h>
 
 #include <optional>
 #include <string>
@@ -83,6 +87,84 @@ private:
 	Clock::time_point fDeadline;
 	int32 fFrame = 0;
 	int32 fIdleTicks = 0;
+};
+
+
+// Where the host view's DrawBitmap goes: the saver's bitmap straight to the
+// target, whole or as the part that changed, and with the frame rate, the box
+// with the figures over it as a second Present of the frame.
+class HostPresenter : public BitmapPresenter
+{
+public:
+	HostPresenter(FrameTarget& target, const FpsMeter* meter) : fTarget(target), fMeter(meter)
+	{
+		if (meter != nullptr)
+			fOverlay.emplace(target.Dpi());
+	}
+
+	void Present(const BBitmap& bitmap, BPoint where) override { _Frame(bitmap, where, nullptr); }
+
+	void PresentPart(const BBitmap& bitmap, BPoint where, BRect part) override
+	{
+		_Frame(bitmap, where, &part);
+	}
+
+	// The first frame that could not be made, as one line; empty when every
+	// frame so far had its pixels.
+	const std::string& Failure() const { return fFailure; }
+
+private:
+	// The frame, whole or the part of it that changed, then the box.
+	void _Frame(const BBitmap& bitmap, BPoint where, const BRect* part)
+	{
+		// A bitmap without pixels is a frame the memory left could not
+		// hold: no target could show it, and the run ends saying so.
+		if (!_HasPixels(bitmap))
+			return;
+		if (!fOverlay) {
+			_Show(bitmap, where, part);
+			return;
+		}
+		// The box is made from the frame before the frame goes: where the
+		// last box was and this one is not, the target shows the old box
+		// until the frame is drawn there again.
+		const FpsOverlay::Box box = fOverlay->Compose(bitmap, where, fTarget.Height(), *fMeter);
+		const BRect boxArea = pixel_area(box.bitmap, box.where);
+		const BRect under = fLastBox & pixel_area(bitmap, where);
+		BRect widened;
+		if (part != nullptr && under.IsValid() && !boxArea.Contains(under)) {
+			widened = *part | under.OffsetByCopy(-where.x, -where.y);
+			part = &widened;
+		}
+		_Show(bitmap, where, part);
+		fLastBox = boxArea;
+		if (_HasPixels(box.bitmap))
+			fTarget.Present(box.bitmap, box.where);
+	}
+
+	void _Show(const BBitmap& bitmap, BPoint where, const BRect* part)
+	{
+		if (part != nullptr)
+			fTarget.PresentPart(bitmap, where, *part);
+		else
+			fTarget.Present(bitmap, where);
+	}
+
+	bool _HasPixels(const BBitmap& bitmap)
+	{
+		if (bitmap.IsValid())
+			return true;
+		if (fFailure.empty())
+			fFailure = frame_memory_text(bitmap.Bounds());
+		return false;
+	}
+
+	FrameTarget& fTarget;
+	const FpsMeter* fMeter;
+	std::optional<FpsOverlay> fOverlay;
+	// Where the last box went on the target; none before the first.
+	BRect fLastBox;
+	std::string fFailure;
 };
 
 

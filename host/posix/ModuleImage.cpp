@@ -9,6 +9,8 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +143,54 @@ ModuleImage::Load(const std::string& path, std::string& error)
 	}
 	return std::unique_ptr<ModuleImage>(
 		new ModuleImage(path, handle, reinterpret_cast<SaverFactory>(symbol)));
+}
+
+
+std::unique_ptr<ModuleImage>
+ModuleImage::Copy(std::string& error) const
+{
+	const std::string failed = "cannot load the module " + fPath + " once more: ";
+	const FileDescriptor file(open(fPath.c_str(), O_RDONLY | O_CLOEXEC));
+	struct stat info;
+	if (file.Get() < 0 || fstat(file.Get(), &info) != 0) {
+		error = failed + std::strerror(errno);
+		return nullptr;
+	}
+	// The loader tells images apart by their files: a file of its own is an
+	// image of its own.
+	FileDescriptor copy(memfd_create("ZIDoziziZivaz", MFD_CLOEXEC));
+	if (copy.Get() < 0) {
+		error = failed + std::strerror(errno);
+		return nullptr;
+	}
+	for (off_t done = 0; done < info.st_size;) {
+		const ssize_t sent = sendfile(copy.Get(), file.Get(), &done, size_t(info.st_size - done));
+		if (sent <= 0) {
+			error = failed + (sent < 0 ? std::strerror(errno) : "the file shrank");
+			return nullptr;
+		}
+	}
+	const std::string openPath = "/proc/self/fd/" + std::to_string(copy.Get());
+	if (const char* problem = check_elf(copy.Get(), info.st_size)) {
+		error = failed + problem;
+		return nullptr;
+	}
+	dlerror();
+	void* handle = dlopen(openPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+	if (handle == nullptr) {
+		error = failed + load_reason(openPath);
+		return nullptr;
+	}
+	void* symbol = dlsym(handle, kFactoryName);
+	if (symbol == nullptr) {
+		dlclose(handle);
+		error = failed + "it has no " + kFactoryName;
+		return nullptr;
+	}
+	std::unique_ptr<ModuleImage> image(
+		new ModuleImage(fPath, handle, reinterpret_cast<SaverFactory>(symbol)));
+	image->fCopy.Reset(copy.Release());
+	return image;
 }
 
 

@@ -2,6 +2,8 @@
 #ifndef HOST_POSIX_MODULE_IMAGE_H
 #define HOST_POSIX_MODULE_IMAGE_H
 
+#include "host/posix/FileDescriptor.h"
+
 #include <ScreenSaver.h>
 
 #include <memory>
@@ -35,6 +37,12 @@ public:
 	ModuleImage(const ModuleImage&) = delete;
 	ModuleImage& operator=(const ModuleImage&) = delete;
 
+	// The same module once more, from a copy of its file, so that its
+	// module-wide state (the amplitude's walk) is its own: for a saver that
+	// runs as if on a screen of its own, beside the others. Null with one
+	// line in `error` when it cannot be made.
+	std::unique_ptr<ModuleImage> Copy(std::string& error) const;
+
 	const std::string& Path() const { return fPath; }
 	SaverFactory Factory() const { return fFactory; }
 
@@ -44,6 +52,9 @@ private:
 	std::string fPath;
 	void* fHandle;
 	SaverFactory fFactory;
+	// A copy's file, open while the image is loaded: the loader takes a
+	// second image of the same path for the first.
+	FileDescriptor fCopy;
 };
 
 

@@ -3,6 +3,7 @@
 #include "host/posix/FileDescriptor.h"
 #include "host/wayland/WaylandPointer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -101,6 +102,14 @@ WaylandBuffers::Free()
 			return &buffer;
 	}
 	return nullptr;
+}
+
+
+bool
+WaylandBuffers::HasFree() const
+{
+	return std::any_of(fBuffers.begin(), fBuffers.end(),
+		[](const Buffer& buffer) { return buffer.buffer != nullptr && !buffer.busy; });
 }
 
 

@@ -32,7 +32,8 @@ public:
 		void Reset();
 
 		wl_buffer* buffer = nullptr;
-		// XRGB8888: the bitmap's B, G, R, X bytes on a little-endian machine.
+		// XRGB8888: the bitmap's B, G, R bytes on a little-endian machine, and
+		// X 0xff.
 		uint32* pixels = nullptr;
 		// Attached and committed, not yet released.
 		bool busy = false;
@@ -51,6 +52,7 @@ public:
 	bool Fit(wl_shm* shm, int width, int height, std::string& error);
 	// A buffer the compositor does not hold, or null when all are busy.
 	Buffer* Free();
+	bool HasFree() const;
 
 private:
 	void _Unmap();

@@ -1,17 +1,16 @@
 #include "host/wayland/WaylandOutput.h"
 
+#include "host/common/WindowSize.h"
+
 #include <Bitmap.h>
 
 #include <BitmapPrivate.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-
-#include <poll.h>
+#include <utility>
 
 #include <fractional-scale-v1-client-protocol.h>
 #include <idle-inhibit-unstable-v1-client-protocol.h>
@@ -27,36 +26,32 @@ namespace host {
 
 namespace {
 
-// The size of a window that the compositor leaves to the client.
-constexpr FrameSize kDefaultWindowSize = kDefaultFrameSize;
 // wp-fractional-scale's scales are in 120ths.
 constexpr uint32_t kFractionalDenominator = 120;
-// The versions the host speaks; a compositor's lower ones are taken as they are.
-constexpr uint32_t kCompositorVersion = 4; // damage_buffer
-constexpr uint32_t kOutputVersion = 4; // name
-constexpr uint32_t kSeatVersion = 5;
-constexpr uint32_t kLayerShellVersion = 4;
 
 
-uint32_t
-lower_version(uint32_t offered, uint32_t wanted)
+// The smallest rectangle that holds both; an invalid one (none) adds
+// nothing.
+BRect
+unite(BRect a, BRect b)
 {
-	return std::min(offered, wanted);
+	if (!a.IsValid())
+		return b;
+	return b.IsValid() ? a | b : a;
 }
 
 
-// Milliseconds until `deadline`, rounded up so that a wait never ends early;
-// -1 for none.
-int
-poll_timeout(Clock::time_point deadline)
+// XRGB8888's X byte is the bitmap's zero; weston's pixman renderer takes it
+// for alpha (its own weston-simple-shm draws a cross of such pixels to show
+// that) and shows such a window white, so the buffer's words have it set.
+constexpr uint32 kOpaque = 0xff000000;
+
+
+void
+copy_opaque(uint32* target, const uint32* source, size_t count)
 {
-	if (deadline == Clock::time_point::max())
-		return -1;
-	const auto left = deadline - Clock::now();
-	if (left <= Clock::duration::zero())
-		return 0;
-	const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-	return int(std::min<decltype(milliseconds)>(milliseconds, INT_MAX));
+	for (size_t index = 0; index < count; index++)
+		target[index] = source[index] | kOpaque;
 }
 
 
@@ -72,7 +67,7 @@ copy_frame(
 	const int left = int(std::lround(where.x));
 	const int top = int(std::lround(where.y));
 	if (left == 0 && top == 0 && sourceWidth == width && sourceHeight == height) {
-		std::memcpy(target, source, size_t(width) * size_t(height) * 4);
+		copy_opaque(target, source, size_t(width) * size_t(height));
 		return;
 	}
 	const int from = std::clamp(left, 0, width);
@@ -85,55 +80,41 @@ copy_frame(
 			continue;
 		}
 		std::fill(line, line + from, backdrop);
-		std::memcpy(line + from,
+		copy_opaque(line + from,
 			source + size_t(sourceRow) * size_t(sourceWidth) + size_t(from - left),
-			size_t(to - from) * 4);
+			size_t(to - from));
 		std::fill(line + to, line + width, backdrop);
+	}
+}
+
+
+// The bitmap's pixels that fall into the buffer, at `where`, over what the
+// buffer holds there.
+void
+copy_over(const BBitmap& bitmap, BPoint where, uint32* target, int width, int height)
+{
+	const auto* source = static_cast<const uint32*>(bitmap.Bits());
+	const int sourceWidth = BitmapPrivate::PixelWidth(bitmap);
+	const int left = int(std::lround(where.x));
+	const int top = int(std::lround(where.y));
+	const int from = std::clamp(left, 0, width);
+	const int to = std::clamp(left + sourceWidth, from, width);
+	const int first = std::clamp(top, 0, height);
+	const int last = std::clamp(top + BitmapPrivate::PixelHeight(bitmap), first, height);
+	for (int row = first; row < last && from < to; row++) {
+		copy_opaque(target + size_t(row) * size_t(width) + size_t(from),
+			source + size_t(row - top) * size_t(sourceWidth) + size_t(from - left),
+			size_t(to - from));
 	}
 }
 
 } // namespace
 
 
-struct WaylandOutput::Output
-{
-	WaylandOutput* owner = nullptr;
-	uint32_t globalName = 0;
-	WaylandPointer<wl_output, wl_output_destroy> output;
-	std::string name;
-	int scale = 1;
-	int pendingScale = 1;
-	// The current mode, in the output's pixels.
-	FrameSize mode;
-};
-
-
-struct WaylandOutput::Seat
-{
-	WaylandOutput* owner = nullptr;
-	uint32_t globalName = 0;
-	WaylandPointer<wl_seat, wl_seat_destroy> seat;
-	WaylandPointer<wl_keyboard, wl_keyboard_destroy> keyboard;
-	WaylandPointer<wl_pointer, wl_pointer_destroy> pointer;
-};
-
-
 // Declared in the order of their making, so that they go in the reverse
-// one: the surface's roles before the surface, the surface before the
-// globals.
+// one: the surface's roles before the surface.
 struct WaylandOutput::Objects
 {
-	WaylandPointer<wl_registry, wl_registry_destroy> registry;
-	WaylandPointer<wl_compositor, wl_compositor_destroy> compositor;
-	uint32_t compositorVersion = 0;
-	WaylandPointer<wl_shm, wl_shm_destroy> shm;
-	WaylandPointer<xdg_wm_base, xdg_wm_base_destroy> wmBase;
-	WaylandPointer<zwlr_layer_shell_v1, zwlr_layer_shell_v1_destroy> layerShell;
-	WaylandPointer<wp_viewporter, wp_viewporter_destroy> viewporter;
-	WaylandPointer<wp_fractional_scale_manager_v1, wp_fractional_scale_manager_v1_destroy>
-		fractionalManager;
-	WaylandPointer<zwp_idle_inhibit_manager_v1, zwp_idle_inhibit_manager_v1_destroy> idleManager;
-
 	WaylandPointer<wl_surface, wl_surface_destroy> surface;
 	WaylandPointer<wp_viewport, wp_viewport_destroy> viewport;
 	WaylandPointer<wp_fractional_scale_v1, wp_fractional_scale_v1_destroy> fractionalScale;
@@ -141,84 +122,15 @@ struct WaylandOutput::Objects
 	WaylandPointer<xdg_toplevel, xdg_toplevel_destroy> toplevel;
 	WaylandPointer<zwlr_layer_surface_v1, zwlr_layer_surface_v1_destroy> layerSurface;
 	WaylandPointer<zwp_idle_inhibitor_v1, zwp_idle_inhibitor_v1_destroy> idleInhibitor;
+	WaylandPointer<wl_callback, wl_callback_destroy> frameCallback;
 };
 
 
-// The listeners of every interface the host binds, at the versions it binds
-// them: the compositor may send every event of those.
+// The listeners of the surface's objects, at the versions they are made:
+// the compositor may send every event of those.
 struct WaylandListeners
 {
-	using Output = WaylandOutput::Output;
-	using Seat = WaylandOutput::Seat;
-
 	static WaylandOutput& Owner(void* data) { return *static_cast<WaylandOutput*>(data); }
-
-	static constexpr wl_registry_listener kRegistry = {
-		.global = [](void* data, wl_registry*, uint32_t name, const char* interface,
-					  uint32_t version) { Owner(data)._Global(name, interface, version); },
-		.global_remove
-		= [](void* data, wl_registry*, uint32_t name) { Owner(data)._GlobalRemove(name); },
-	};
-
-	static constexpr wl_output_listener kOutput = {
-		.geometry = [](void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
-						const char*, int32_t) {},
-		.mode =
-			[](void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
-				if ((flags & WL_OUTPUT_MODE_CURRENT) != 0)
-					static_cast<Output*>(data)->mode = {width, height};
-			},
-		.done =
-			[](void* data, wl_output*) {
-				auto& output = *static_cast<Output*>(data);
-				output.scale = output.pendingScale;
-				output.owner->_UpdateSize();
-			},
-		.scale
-		= [](void* data, wl_output*,
-			  int32_t factor) { static_cast<Output*>(data)->pendingScale = std::max(factor, 1); },
-		.name
-		= [](void* data, wl_output*, const char* name) { static_cast<Output*>(data)->name = name; },
-		.description = [](void*, wl_output*, const char*) {},
-	};
-
-	static constexpr wl_seat_listener kSeat = {
-		.capabilities =
-			[](void* data, wl_seat*, uint32_t capabilities) {
-				auto& seat = *static_cast<Seat*>(data);
-				seat.owner->_SeatCapabilities(seat, capabilities);
-			},
-		.name = [](void*, wl_seat*, const char*) {},
-	};
-
-	static constexpr wl_keyboard_listener kKeyboard = {
-		.keymap = [](void* data, wl_keyboard*, uint32_t format, int32_t fd,
-					  uint32_t size) { Owner(data).fKeyboard.SetKeymap(format, fd, size); },
-		.enter = [](void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {},
-		.leave = [](void*, wl_keyboard*, uint32_t, wl_surface*) {},
-		.key = [](void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key,
-				   uint32_t state) { Owner(data)._Key(key, state); },
-		.modifiers =
-			[](void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched,
-				uint32_t locked, uint32_t group) {
-				Owner(data).fKeyboard.SetModifiers(depressed, latched, locked, group);
-			},
-		.repeat_info = [](void*, wl_keyboard*, int32_t, int32_t) {},
-	};
-
-	static constexpr wl_pointer_listener kPointer = {
-		.enter = [](void*, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t) {},
-		.leave = [](void*, wl_pointer*, uint32_t, wl_surface*) {},
-		.motion = [](void*, wl_pointer*, uint32_t, wl_fixed_t, wl_fixed_t) {},
-		.button = [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t,
-					  uint32_t state) { Owner(data)._Button(state); },
-		.axis = [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {},
-		.frame = [](void*, wl_pointer*) {},
-		.axis_source = [](void*, wl_pointer*, uint32_t) {},
-		.axis_stop = [](void*, wl_pointer*, uint32_t, uint32_t) {},
-		.axis_discrete = [](void*, wl_pointer*, uint32_t, int32_t) {},
-		.axis_value120 = nullptr,
-	};
 
 	static constexpr wl_surface_listener kSurface = {
 		.enter =
@@ -235,8 +147,8 @@ struct WaylandListeners
 			},
 	};
 
-	static constexpr xdg_wm_base_listener kWmBase = {
-		.ping = [](void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); },
+	static constexpr wl_callback_listener kFrame = {
+		.done = [](void* data, wl_callback*, uint32_t) { Owner(data)._FrameDone(); },
 	};
 
 	static constexpr xdg_surface_listener kXdgSurface = {
@@ -253,7 +165,7 @@ struct WaylandListeners
 			[](void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*) {
 				Owner(data).fPendingSize = {width, height};
 			},
-		.close = [](void* data, xdg_toplevel*) { Owner(data).fQuit = true; },
+		.close = [](void* data, xdg_toplevel*) { Owner(data).fClosed = true; },
 		.configure_bounds = nullptr,
 		.wm_capabilities = nullptr,
 	};
@@ -265,7 +177,7 @@ struct WaylandListeners
 				zwlr_layer_surface_v1_ack_configure(surface, serial);
 				Owner(data)._Configure(int(width), int(height));
 			},
-		.closed = [](void* data, zwlr_layer_surface_v1*) { Owner(data).fQuit = true; },
+		.closed = [](void* data, zwlr_layer_surface_v1*) { Owner(data).fClosed = true; },
 	};
 
 	static constexpr wp_fractional_scale_v1_listener kFractionalScale = {
@@ -279,31 +191,54 @@ struct WaylandListeners
 };
 
 
-WaylandOutput::WaylandOutput(WaylandDisplayPointer display, const WaylandPlacement& placement) :
-	fDisplay(std::move(display)),
+bool
+chosen_outputs(const WaylandDisplay& display, const std::vector<std::string>& names,
+	std::vector<const WaylandDisplay::Output*>& outputs, std::string& error)
+{
+	outputs.clear();
+	for (const auto& output : display.Outputs()) {
+		if (names.empty())
+			outputs.push_back(output.get());
+	}
+	for (const std::string& name : names) {
+		const auto& all = display.Outputs();
+		const auto found = std::find_if(
+			all.begin(), all.end(), [&name](const auto& output) { return output->name == name; });
+		if (found == all.end()) {
+			const std::string known = display.OutputNames();
+			error = "--wl-output: no output named '" + name + "' on " + display.Name() + " ("
+				+ (known.empty() ? "none has a name" : "outputs: " + known) + ")";
+			return false;
+		}
+		outputs.push_back(found->get());
+	}
+	return true;
+}
+
+
+WaylandOutput::WaylandOutput(WaylandDisplay& display, const WaylandPlacement& placement,
+	const WaylandDisplay::Output* output) :
+	fDisplay(display),
 	fPlacement(placement),
-	fObjects(std::make_unique<Objects>())
+	fOutput(output),
+	fObjects(std::make_unique<Objects>()),
+	fBackdrop(pixel_word(backdrop_color(rgb_color{0, 0, 0, 0})) | kOpaque)
 {
+	fOutputListener.changed = [this](WaylandDisplay::Output&) { _UpdateSize(); };
+	fOutputListener.removed = [this](WaylandDisplay::Output& gone) {
+		std::erase(fEntered, gone.output.get());
+		if (fOutput == &gone)
+			fOutput = nullptr;
+		_UpdateSize();
+	};
+	fDisplay.AddListener(&fOutputListener);
 }
 
 
-WaylandOutput::~WaylandOutput() = default;
-
-
-WaylandDisplayPointer
-WaylandOutput::Connect(const std::string& name)
+WaylandOutput::~WaylandOutput()
 {
-	return WaylandDisplayPointer(wl_display_connect(name.empty() ? nullptr : name.c_str()));
-}
-
-
-std::string
-WaylandOutput::DisplayName(const std::string& name)
-{
-	if (!name.empty())
-		return name;
-	const char* variable = std::getenv("WAYLAND_DISPLAY");
-	return variable != nullptr && *variable != '\0' ? variable : "wayland-0";
+	fDisplay.RemoveListener(&fOutputListener);
+	fObjects.reset();
 }
 
 
@@ -311,11 +246,29 @@ std::unique_ptr<WaylandOutput>
 WaylandOutput::Open(
 	WaylandDisplayPointer display, const WaylandPlacement& placement, std::string& error)
 {
-	std::unique_ptr<WaylandOutput> output(new WaylandOutput(std::move(display), placement));
-	output->fDisplayName = DisplayName("");
-	if (!output->_Setup(error))
+	std::unique_ptr<WaylandDisplay> shared
+		= WaylandDisplay::Open(std::move(display), placement.Ending(), error);
+	if (shared == nullptr)
 		return nullptr;
-	return output;
+	std::vector<const WaylandDisplay::Output*> outputs;
+	if (!chosen_outputs(*shared, placement.outputNames, outputs, error))
+		return nullptr;
+	const WaylandDisplay::Output* output = placement.outputNames.empty() ? nullptr : outputs[0];
+	std::unique_ptr<WaylandOutput> result = Open(*shared, placement, output, error);
+	if (result != nullptr)
+		result->fOwnedDisplay = std::move(shared);
+	return result;
+}
+
+
+std::unique_ptr<WaylandOutput>
+WaylandOutput::Open(WaylandDisplay& display, const WaylandPlacement& placement,
+	const WaylandDisplay::Output* output, std::string& error)
+{
+	std::unique_ptr<WaylandOutput> result(new WaylandOutput(display, placement, output));
+	if (!result->_Setup(error))
+		return nullptr;
+	return result;
 }
 
 
@@ -347,31 +300,68 @@ WaylandOutput::LastFrame() const
 void
 WaylandOutput::SetViewColor(rgb_color color)
 {
-	fBackdrop = pixel_word(backdrop_color(color));
+	fBackdrop = pixel_word(backdrop_color(color)) | kOpaque;
 }
 
 
 void
 WaylandOutput::Present(const BBitmap& bitmap, BPoint where)
 {
-	if (!fFailure.empty() || fQuit)
+	_Draw(bitmap, where, nullptr);
+}
+
+
+void
+WaylandOutput::PresentPart(const BBitmap& bitmap, BPoint where, BRect part)
+{
+	_Draw(bitmap, where, &part);
+}
+
+
+void
+WaylandOutput::_Draw(const BBitmap& bitmap, BPoint where, const BRect* part)
+{
+	if (!fFailure.empty() || fClosed)
 		return;
 	if (!bitmap.IsValid()) {
 		fFailure = frame_memory_text(bitmap.Bounds());
 		return;
 	}
+	const BRect whole(0, 0, float(fWidth - 1), float(fHeight - 1));
+	if (fFrameStarted) {
+		// Over the tick's frame, unless that was skipped.
+		if (fDrawn != nullptr) {
+			copy_over(bitmap, where, fDrawn->pixels, fWidth, fHeight);
+			fDamage = unite(fDamage, pixel_area(bitmap, where) & whole);
+		}
+		return;
+	}
+	fFrameStarted = true;
+	// What the compositor shows changes here, whether this frame is shown
+	// or skipped.
+	fDamage = unite(fDamage, part != nullptr ? part->OffsetByCopy(where.x, where.y) : whole);
 	if (fBuffers.Width() != fWidth || fBuffers.Height() != fHeight) {
 		fLastFrame = nullptr;
-		if (!fBuffers.Fit(fObjects->shm.get(), fWidth, fHeight, fFailure))
+		if (!fBuffers.Fit(fDisplay.Shm(), fWidth, fHeight, fFailure))
 			return;
+		fDamage = whole;
 	}
-	WaylandBuffers::Buffer* buffer = fBuffers.Free();
-	if (buffer == nullptr) {
+	fDrawn = fBuffers.Free();
+	if (fDrawn == nullptr) {
 		fCounts.skipped++;
 		return;
 	}
-	copy_frame(bitmap, where, fBackdrop, buffer->pixels, fWidth, fHeight);
+	copy_frame(bitmap, where, fBackdrop, fDrawn->pixels, fWidth, fHeight);
+}
 
+
+void
+WaylandOutput::Commit()
+{
+	WaylandBuffers::Buffer* buffer = std::exchange(fDrawn, nullptr);
+	fFrameStarted = false;
+	if (buffer == nullptr || !fFailure.empty() || fClosed)
+		return;
 	wl_surface* surface = fObjects->surface.get();
 	wl_surface_attach(surface, buffer->buffer, 0, 0);
 	const int scale = fFractional != 0 ? 1 : fBufferScale;
@@ -384,40 +374,88 @@ WaylandOutput::Present(const BBitmap& bitmap, BPoint where)
 			fObjects->viewport.get(), fSurfaceSize.width, fSurfaceSize.height);
 		fCommittedDestination = fSurfaceSize;
 	}
-	if (fObjects->compositorVersion >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION)
-		wl_surface_damage_buffer(surface, 0, 0, fWidth, fHeight);
-	else
+	const BRect damage = fDamage & BRect(0, 0, float(fWidth - 1), float(fHeight - 1));
+	if (fDisplay.CompositorVersion() >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
+		if (damage.IsValid()) {
+			wl_surface_damage_buffer(surface, int32_t(damage.left), int32_t(damage.top),
+				int32_t(damage.Width()) + 1, int32_t(damage.Height()) + 1);
+		}
+	} else
 		wl_surface_damage(surface, 0, 0, INT32_MAX, INT32_MAX);
+	// The next tick waits for the compositor's word that this one is shown.
+	fObjects->frameCallback.reset(wl_surface_frame(surface));
+	wl_callback_add_listener(fObjects->frameCallback.get(), &WaylandListeners::kFrame, this);
+	fFrameDue = false;
 	wl_surface_commit(surface);
 	buffer->busy = true;
 	fLastFrame = buffer->pixels;
+	fLastDamage = damage;
+	fDamage = BRect();
 	fCounts.committed++;
 	// The next wait flushes what could not go out now.
-	wl_display_flush(fDisplay.get());
+	wl_display_flush(fDisplay.Get());
+}
+
+
+bool
+WaylandOutput::Due(Clock::time_point deadline) const
+{
+	return _Ready() && (Resized() || Clock::now() >= deadline);
+}
+
+
+Clock::time_point
+WaylandOutput::WakeAt(Clock::time_point deadline) const
+{
+	if (!_Ready())
+		return Clock::time_point::max();
+	return Resized() ? Clock::time_point::min() : deadline;
+}
+
+
+bool
+WaylandOutput::_Ready() const
+{
+	// A frame that found every buffer held would only be skipped: a release
+	// comes as an event, and ends the wait.
+	const bool sized = fBuffers.Width() == fWidth && fBuffers.Height() == fHeight;
+	return fFrameDue && (!sized || fBuffers.HasFree());
+}
+
+
+void
+WaylandOutput::_FrameDone()
+{
+	fObjects->frameCallback.reset();
+	fFrameDue = true;
+	fCounts.callbacks++;
 }
 
 
 WaitResult
 WaylandOutput::WaitForTick(Clock::time_point deadline, int stopFd, std::string& error)
 {
+	Commit();
 	for (;;) {
 		if (!fFailure.empty()) {
 			error = fFailure;
 			return WaitResult::kError;
 		}
-		bool stopped;
-		if (!_Dispatch(deadline, stopFd, stopped)) {
-			error = _LostText();
-			return WaitResult::kError;
-		}
-		if (stopped || fQuit)
+		if (fClosed || fDisplay.InputEnded())
 			return WaitResult::kQuit;
-		if (fReported != FrameSize{fWidth, fHeight}) {
-			fReported = {fWidth, fHeight};
+		if (Due(deadline)) {
+			if (!Resized())
+				return WaitResult::kTick;
+			ResizeSeen();
 			return WaitResult::kDrawNow;
 		}
-		if (Clock::now() >= deadline)
-			return WaitResult::kTick;
+		bool stopped;
+		if (!fDisplay.Dispatch(WakeAt(deadline), stopFd, stopped)) {
+			error = fDisplay.LostText();
+			return WaitResult::kError;
+		}
+		if (stopped)
+			return WaitResult::kQuit;
 	}
 }
 
@@ -425,13 +463,14 @@ WaylandOutput::WaitForTick(Clock::time_point deadline, int stopFd, std::string& 
 bool
 WaylandOutput::FinishRun(std::string& error)
 {
+	Commit();
 	if (!fFailure.empty()) {
 		error = fFailure;
 		return false;
 	}
-	if (wl_display_roundtrip(fDisplay.get()) >= 0)
+	if (wl_display_roundtrip(fDisplay.Get()) >= 0)
 		return true;
-	error = _LostText();
+	error = fDisplay.LostText();
 	return false;
 }
 
@@ -439,95 +478,69 @@ WaylandOutput::FinishRun(std::string& error)
 bool
 WaylandOutput::_Setup(std::string& error)
 {
-	wl_display* display = fDisplay.get();
-	fObjects->registry.reset(wl_display_get_registry(display));
-	wl_registry_add_listener(fObjects->registry.get(), &WaylandListeners::kRegistry, this);
-	// The globals, then what the bound outputs and seats send at once.
-	if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0) {
-		error = _LostText();
+	const bool layer = fPlacement.LayerMode();
+	if (!layer && fDisplay.WmBase() == nullptr) {
+		error = "the Wayland compositor on " + fDisplay.Name() + " has no xdg_wm_base (xdg-shell)";
 		return false;
 	}
-	const bool layer = fPlacement.kind == WaylandPlacement::kBackground
-		|| fPlacement.kind == WaylandPlacement::kOverlay;
-	const char* missing = nullptr;
-	if (fObjects->compositor == nullptr)
-		missing = "wl_compositor";
-	else if (fObjects->shm == nullptr)
-		missing = "wl_shm";
-	else if (!layer && fObjects->wmBase == nullptr)
-		missing = "xdg_wm_base (xdg-shell)";
-	if (missing != nullptr) {
-		error = "the Wayland compositor on " + fDisplayName + " has no " + missing;
-		return false;
-	}
-	if (layer && fObjects->layerShell == nullptr) {
-		error = "the Wayland compositor on " + fDisplayName
+	if (layer && fDisplay.LayerShell() == nullptr) {
+		error = "the Wayland compositor on " + fDisplay.Name()
 			+ " has no layer shell (zwlr_layer_shell_v1), which "
 			+ (fPlacement.kind == WaylandPlacement::kBackground ? "--background" : "--overlay")
 			+ " needs";
 		return false;
 	}
 
-	wl_output* output = nullptr;
-	if (!fPlacement.outputName.empty()) {
-		std::string names;
-		for (const std::unique_ptr<Output>& candidate : fOutputs) {
-			if (candidate->name == fPlacement.outputName)
-				output = candidate->output.get();
-			names += (names.empty() ? "" : ", ") + candidate->name;
-		}
-		if (output == nullptr) {
-			error = "--wl-output: no output named '" + fPlacement.outputName + "' on "
-				+ fDisplayName + " (" + (names.empty() ? "none has a name" : "outputs: " + names)
-				+ ")";
-			return false;
-		}
-	}
-
-	fObjects->surface.reset(wl_compositor_create_surface(fObjects->compositor.get()));
+	fObjects->surface.reset(wl_compositor_create_surface(fDisplay.Compositor()));
 	wl_surface_add_listener(fObjects->surface.get(), &WaylandListeners::kSurface, this);
 	// The fractional scale needs the viewport to map the larger buffer back.
-	if (fObjects->fractionalManager != nullptr && fObjects->viewporter != nullptr) {
+	if (fDisplay.FractionalManager() != nullptr && fDisplay.Viewporter() != nullptr) {
 		fObjects->viewport.reset(
-			wp_viewporter_get_viewport(fObjects->viewporter.get(), fObjects->surface.get()));
+			wp_viewporter_get_viewport(fDisplay.Viewporter(), fObjects->surface.get()));
 		fObjects->fractionalScale.reset(wp_fractional_scale_manager_v1_get_fractional_scale(
-			fObjects->fractionalManager.get(), fObjects->surface.get()));
+			fDisplay.FractionalManager(), fObjects->surface.get()));
 		wp_fractional_scale_v1_add_listener(
 			fObjects->fractionalScale.get(), &WaylandListeners::kFractionalScale, this);
 	}
-	_MakeRole(output);
+	_MakeRole();
 	// Commits with no buffer until the first size is known.
 	wl_surface_commit(fObjects->surface.get());
-	while (!fConfigured && !fQuit) {
+	while (!fConfigured && !fClosed) {
 		bool stopped;
-		if (!_Dispatch(Clock::time_point::max(), fPlacement.stopFd, stopped)) {
-			error = _LostText();
+		if (!fDisplay.Dispatch(Clock::time_point::max(), fPlacement.stopFd, stopped)) {
+			error = fDisplay.LostText();
 			return false;
 		}
 		if (stopped) {
-			error = "stopped while waiting for the Wayland compositor on " + fDisplayName;
+			error = "stopped while waiting for the Wayland compositor on " + fDisplay.Name();
 			return false;
 		}
 	}
 	// An own window keeps the screen on while it is shown; a layer surface
 	// never does (a wallpaper or an idle daemon's overlay must let it blank).
-	if (!layer && fObjects->idleManager != nullptr) {
+	if (!layer && fDisplay.IdleManager() != nullptr) {
 		fObjects->idleInhibitor.reset(zwp_idle_inhibit_manager_v1_create_inhibitor(
-			fObjects->idleManager.get(), fObjects->surface.get()));
+			fDisplay.IdleManager(), fObjects->surface.get()));
 	}
-	fReported = {fWidth, fHeight};
+	ResizeSeen();
 	return true;
 }
 
 
 void
-WaylandOutput::_MakeRole(wl_output* output)
+WaylandOutput::_MakeRole()
 {
 	wl_surface* surface = fObjects->surface.get();
-	if (fPlacement.kind == WaylandPlacement::kWindow
-		|| fPlacement.kind == WaylandPlacement::kFullscreen) {
-		fPendingSize = fPlacement.size.value_or(kDefaultWindowSize);
-		fObjects->xdgSurface.reset(xdg_wm_base_get_xdg_surface(fObjects->wmBase.get(), surface));
+	wl_output* output = fOutput != nullptr ? fOutput->output.get() : nullptr;
+	if (!fPlacement.LayerMode()) {
+		const WaylandDisplay::Output* sizing = _SizingOutput();
+		// As on X11: 1024x768, at most nine tenths of the output.
+		fWindowSize = fPlacement.size.value_or(sizing != nullptr
+				? default_window_size(kDefaultDpi, sizing->mode.width / sizing->scale,
+					sizing->mode.height / sizing->scale)
+				: kDefaultFrameSize);
+		fPendingSize = fWindowSize;
+		fObjects->xdgSurface.reset(xdg_wm_base_get_xdg_surface(fDisplay.WmBase(), surface));
 		xdg_surface_add_listener(fObjects->xdgSurface.get(), &WaylandListeners::kXdgSurface, this);
 		fObjects->toplevel.reset(xdg_surface_get_toplevel(fObjects->xdgSurface.get()));
 		xdg_toplevel* toplevel = fObjects->toplevel.get();
@@ -540,7 +553,7 @@ WaylandOutput::_MakeRole(wl_output* output)
 	}
 	const bool overlay = fPlacement.kind == WaylandPlacement::kOverlay;
 	fObjects->layerSurface.reset(
-		zwlr_layer_shell_v1_get_layer_surface(fObjects->layerShell.get(), surface, output,
+		zwlr_layer_shell_v1_get_layer_surface(fDisplay.LayerShell(), surface, output,
 			overlay ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY : ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND,
 			kWaylandAppId));
 	zwlr_layer_surface_v1* layerSurface = fObjects->layerSurface.get();
@@ -558,63 +571,14 @@ WaylandOutput::_MakeRole(wl_output* output)
 }
 
 
-bool
-WaylandOutput::_Dispatch(Clock::time_point deadline, int stopFd, bool& stopped)
+const WaylandDisplay::Output*
+WaylandOutput::_SizingOutput() const
 {
-	wl_display* display = fDisplay.get();
-	stopped = false;
-	while (wl_display_prepare_read(display) != 0) {
-		if (wl_display_dispatch_pending(display) < 0)
-			return false;
-	}
-	// A full socket is waited on as well; it drains as the compositor reads.
-	short events = POLLIN;
-	if (wl_display_flush(display) < 0) {
-		if (errno != EAGAIN) {
-			wl_display_cancel_read(display);
-			return false;
-		}
-		events |= POLLOUT;
-	}
-	pollfd fds[2] = {{wl_display_get_fd(display), events, 0}, {stopFd, POLLIN, 0}};
-	const int count = poll(fds, stopFd >= 0 ? 2 : 1, poll_timeout(deadline));
-	if (count < 0 && errno != EINTR) {
-		wl_display_cancel_read(display);
-		return false;
-	}
-	if (count > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
-		if (wl_display_read_events(display) < 0)
-			return false;
-	} else
-		wl_display_cancel_read(display);
-	if (wl_display_dispatch_pending(display) < 0)
-		return false;
-	stopped = count > 0 && stopFd >= 0 && fds[1].revents != 0;
-	return true;
-}
-
-
-std::string
-WaylandOutput::_LostText() const
-{
-	const int code = wl_display_get_error(fDisplay.get());
-	std::string text = "lost the connection to the Wayland display " + fDisplayName;
-	if (code == EPROTO)
-		text += " (a protocol error)";
-	else if (code != 0)
-		text += std::string(" (") + std::strerror(code) + ")";
-	return text;
-}
-
-
-const WaylandOutput::Output*
-WaylandOutput::_ChosenOutput() const
-{
-	for (const std::unique_ptr<Output>& output : fOutputs) {
-		if (output->name == fPlacement.outputName || fOutputs.size() == 1)
-			return output.get();
-	}
-	return nullptr;
+	const auto& outputs = fDisplay.Outputs();
+	const WaylandDisplay::Output* output
+		= fOutput != nullptr ? fOutput : (outputs.size() == 1 ? outputs[0].get() : nullptr);
+	return output != nullptr && output->mode.width > 0 && output->mode.height > 0 ? output
+																				  : nullptr;
 }
 
 
@@ -622,14 +586,14 @@ int
 WaylandOutput::_IntegerScale() const
 {
 	int scale = 0;
-	for (const std::unique_ptr<Output>& output : fOutputs) {
-		if (std::find(fEntered.begin(), fEntered.end(), output->output.get()) != fEntered.end())
+	for (const wl_output* entered : fEntered) {
+		if (const WaylandDisplay::Output* output = fDisplay.Find(entered))
 			scale = std::max(scale, output->scale);
 	}
 	if (scale != 0)
 		return scale;
 	// Before the surface is on any output: the one it is to go on.
-	const Output* output = _ChosenOutput();
+	const WaylandDisplay::Output* output = _SizingOutput();
 	return output != nullptr ? output->scale : 1;
 }
 
@@ -661,121 +625,17 @@ WaylandOutput::_Configure(int width, int height)
 	// has made it full screen: it starts at the output's size then, so that
 	// the first frame is not drawn at another size and drawn again.
 	if (width <= 0 || height <= 0) {
-		FrameSize fallback
-			= fConfigured ? fSurfaceSize : fPlacement.size.value_or(kDefaultWindowSize);
-		const Output* output = _ChosenOutput();
-		if (!fConfigured && fPlacement.kind == WaylandPlacement::kFullscreen && output != nullptr
-			&& output->mode.width > 0 && output->mode.height > 0) {
+		FrameSize fallback = fConfigured ? fSurfaceSize : fWindowSize;
+		const WaylandDisplay::Output* output = _SizingOutput();
+		if (!fConfigured && fPlacement.kind == WaylandPlacement::kFullscreen && output != nullptr) {
 			fallback = {output->mode.width / output->scale, output->mode.height / output->scale};
 		}
 		width = width > 0 ? width : fallback.width;
 		height = height > 0 ? height : fallback.height;
 	}
-	fSurfaceSize = {std::min(width, kMaxFrameSide), std::min(height, kMaxFrameSide)};
+	fSurfaceSize = {std::clamp(width, 1, kMaxFrameSide), std::clamp(height, 1, kMaxFrameSide)};
 	fConfigured = true;
 	_UpdateSize();
-}
-
-
-void
-WaylandOutput::_Global(uint32_t name, const char* interface, uint32_t version)
-{
-	wl_registry* registry = fObjects->registry.get();
-	const auto bind = [&](const wl_interface& type, uint32_t wanted) {
-		return wl_registry_bind(registry, name, &type, lower_version(version, wanted));
-	};
-	const std::string_view kind = interface;
-	if (kind == wl_compositor_interface.name) {
-		fObjects->compositorVersion = lower_version(version, kCompositorVersion);
-		fObjects->compositor.reset(
-			static_cast<wl_compositor*>(bind(wl_compositor_interface, kCompositorVersion)));
-	} else if (kind == wl_shm_interface.name)
-		fObjects->shm.reset(static_cast<wl_shm*>(bind(wl_shm_interface, 1)));
-	else if (kind == xdg_wm_base_interface.name) {
-		fObjects->wmBase.reset(static_cast<xdg_wm_base*>(bind(xdg_wm_base_interface, 1)));
-		xdg_wm_base_add_listener(fObjects->wmBase.get(), &WaylandListeners::kWmBase, this);
-	} else if (kind == zwlr_layer_shell_v1_interface.name) {
-		fObjects->layerShell.reset(static_cast<zwlr_layer_shell_v1*>(
-			bind(zwlr_layer_shell_v1_interface, kLayerShellVersion)));
-	} else if (kind == wp_viewporter_interface.name)
-		fObjects->viewporter.reset(static_cast<wp_viewporter*>(bind(wp_viewporter_interface, 1)));
-	else if (kind == wp_fractional_scale_manager_v1_interface.name) {
-		fObjects->fractionalManager.reset(static_cast<wp_fractional_scale_manager_v1*>(
-			bind(wp_fractional_scale_manager_v1_interface, 1)));
-	} else if (kind == zwp_idle_inhibit_manager_v1_interface.name) {
-		fObjects->idleManager.reset(static_cast<zwp_idle_inhibit_manager_v1*>(
-			bind(zwp_idle_inhibit_manager_v1_interface, 1)));
-	} else if (kind == wl_output_interface.name) {
-		auto output = std::make_unique<Output>();
-		output->owner = this;
-		output->globalName = name;
-		output->output.reset(static_cast<wl_output*>(bind(wl_output_interface, kOutputVersion)));
-		wl_output_add_listener(output->output.get(), &WaylandListeners::kOutput, output.get());
-		fOutputs.push_back(std::move(output));
-	} else if (kind == wl_seat_interface.name) {
-		auto seat = std::make_unique<Seat>();
-		seat->owner = this;
-		seat->globalName = name;
-		seat->seat.reset(static_cast<wl_seat*>(bind(wl_seat_interface, kSeatVersion)));
-		wl_seat_add_listener(seat->seat.get(), &WaylandListeners::kSeat, seat.get());
-		fSeats.push_back(std::move(seat));
-	}
-}
-
-
-void
-WaylandOutput::_GlobalRemove(uint32_t name)
-{
-	for (const std::unique_ptr<Output>& output : fOutputs) {
-		if (output->globalName == name)
-			std::erase(fEntered, output->output.get());
-	}
-	std::erase_if(fOutputs, [name](const auto& output) { return output->globalName == name; });
-	std::erase_if(fSeats, [name](const auto& seat) { return seat->globalName == name; });
-	_UpdateSize();
-}
-
-
-void
-WaylandOutput::_SeatCapabilities(Seat& seat, uint32_t capabilities)
-{
-	const bool keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
-	if (keyboard && seat.keyboard == nullptr) {
-		seat.keyboard.reset(wl_seat_get_keyboard(seat.seat.get()));
-		wl_keyboard_add_listener(seat.keyboard.get(), &WaylandListeners::kKeyboard, this);
-	} else if (!keyboard)
-		seat.keyboard.reset();
-	// Only the overlay ends on a button.
-	const bool pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0
-		&& fPlacement.kind == WaylandPlacement::kOverlay;
-	if (pointer && seat.pointer == nullptr) {
-		seat.pointer.reset(wl_seat_get_pointer(seat.seat.get()));
-		wl_pointer_add_listener(seat.pointer.get(), &WaylandListeners::kPointer, this);
-	} else if (!pointer)
-		seat.pointer.reset();
-}
-
-
-void
-WaylandOutput::_Key(uint32_t key, uint32_t state)
-{
-	if (state != WL_KEYBOARD_KEY_STATE_PRESSED)
-		return;
-	if (fPlacement.kind == WaylandPlacement::kOverlay) {
-		fQuit = true;
-		return;
-	}
-	const xkb_keysym_t symbol = fKeyboard.Symbol(key);
-	if (symbol == XKB_KEY_Escape || symbol == XKB_KEY_q)
-		fQuit = true;
-}
-
-
-void
-WaylandOutput::_Button(uint32_t state)
-{
-	if (state == WL_POINTER_BUTTON_STATE_PRESSED)
-		fQuit = true;
 }
 
 } // namespace host

@@ -13,7 +13,6 @@ namespace host {
 namespace {
 
 constexpr double kMillimetresPerInch = 25.4;
-constexpr double kScreenShare = 0.9;
 
 
 // A database that frees itself.
@@ -100,20 +99,5 @@ display_dpi(Display* display, const std::vector<std::string>& lines)
 	return std::round(across && down ? (*across + *down) / 2 : across.value_or(*down));
 }
 
-
-FrameSize
-default_window_size(double dpi, int screenWidth, int screenHeight)
-{
-	const FrameSize base = kDefaultFrameSize;
-	// One factor for both sides keeps the 4:3 of the default.
-	const double factor = std::min({dpi / kDefaultDpi, kScreenShare * screenWidth / base.width,
-		kScreenShare * screenHeight / base.height});
-	const auto side = [factor](int length, int screenLength) {
-		const double scaled
-			= std::min(std::round(length * factor), std::floor(kScreenShare * screenLength));
-		return scaled >= 1 ? int(scaled) : 1;
-	};
-	return {side(base.width, screenWidth), side(base.height, screenHeight)};
-}
 
 } // namespace host

@@ -6,6 +6,7 @@
 
 #include "host/common/FrameSize.h"
 #include "host/common/FrameTarget.h"
+#include "host/common/WindowSize.h"
 
 #include <optional>
 #include <string>
@@ -28,10 +29,6 @@ std::optional<double> xft_dpi(const char* serverResources, const std::vector<std
 // else kDefaultDpi.
 double display_dpi(Display* display, const std::vector<std::string>& lines);
 
-// An own window's size when none is given: 1024x768 times dpi / 96, made
-// smaller in proportion where it would be wider or higher than nine tenths
-// of the screen; at least 1x1.
-FrameSize default_window_size(double dpi, int screenWidth, int screenHeight);
 
 } // namespace host
 
