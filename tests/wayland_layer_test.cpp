@@ -1,7 +1,9 @@
 // The Wayland target on the fixture's headless sway (layer shell, a seat
 // without devices): every mode's frames read back from the compositor with
-// grim, pixel for pixel the headless frames, at scale 1 and 2; the keys and
-// the close request that end a run; the layer surface's size.
+// grim, pixel for pixel the headless frames, at scale 1 and 2, with and
+// without the -fps box; commits paced by frame callbacks, and none for a
+// covered wallpaper; the keys and the close request that end a run; the
+// layer surface's size.
 #include <gtest/gtest.h>
 
 #include "host/common/FpsMeter.h"

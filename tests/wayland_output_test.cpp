@@ -1,6 +1,6 @@
 // The Wayland target on the fixture's headless weston (no layer shell, no
-// seat): the window's sizes, the frames it commits, its three buffers, and
-// how a wait ends.
+// seat): the window's sizes, the frames it commits with what went over them
+// and their damage, its three buffers, and how a wait ends.
 #include <gtest/gtest.h>
 
 #include "host/wayland/WaylandOutput.h"

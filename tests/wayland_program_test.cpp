@@ -1,6 +1,8 @@
-// The host program on the fixture's headless weston: a run in a window, the
-// choice between Wayland and X11, the settings window's line, and the stop
-// signals. The runs use the fake test saver, which prints every hook.
+// The host program on the fixture's headless weston: a run in a window and
+// its default size, the choice between Wayland and X11, the settings
+// window's line, the stop signals, and weston's pixman renderer on a weston
+// of the test's own. The runs use the fake test saver, which prints every
+// hook.
 #include <gtest/gtest.h>
 
 #include "tests/support/host_png.h"

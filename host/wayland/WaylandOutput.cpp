@@ -222,7 +222,7 @@ WaylandOutput::WaylandOutput(WaylandDisplay& display, const WaylandPlacement& pl
 	fPlacement(placement),
 	fOutput(output),
 	fObjects(std::make_unique<Objects>()),
-	fBackdrop(pixel_word(backdrop_color(rgb_color{0, 0, 0, 0})) | kOpaque)
+	fBackdrop(kOpaque)
 {
 	fOutputListener.changed = [this](WaylandDisplay::Output&) { _UpdateSize(); };
 	fOutputListener.removed = [this](WaylandDisplay::Output& gone) {

@@ -110,10 +110,9 @@ public:
 
 	// The tick's first Present is its frame, copied whole into a free
 	// buffer (the part that lies in the buffer; the rest in the view
-	// colour); what
-	// follows it in the same tick (the -fps box) is drawn over it in the
-	// same buffer. With every buffer still held by the compositor the tick's
-	// frame is skipped.
+	// colour); what follows it in the same tick (the -fps box) is drawn over
+	// it in the same buffer. With every buffer still held by the compositor
+	// the tick's frame is skipped.
 	void Present(const BBitmap& bitmap, BPoint where) override;
 	// The same; the damage is the part and what went over it.
 	void PresentPart(const BBitmap& bitmap, BPoint where, BRect part) override;
@@ -193,7 +192,8 @@ private:
 
 	WaylandBuffers fBuffers;
 	const uint32* fLastFrame = nullptr;
-	// A frame's surroundings, as a buffer's word.
+	// A frame's surroundings, as a buffer's word: black until the view
+	// colour comes.
 	uint32 fBackdrop;
 	// A failure of Present's, which the next wait reports.
 	std::string fFailure;
