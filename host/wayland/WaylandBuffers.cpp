@@ -1,7 +1,7 @@
 #include "host/wayland/WaylandBuffers.h"
 
 #include "host/posix/FileDescriptor.h"
-#include "host/wayland/WaylandPointer.h"
+#include "host/wayland/WaylandObject.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -79,7 +79,7 @@ WaylandBuffers::Fit(wl_shm* shm, int width, int height, std::string& error)
 	fBytes = bytes;
 
 	// The buffers keep the pool's memory after the pool is gone.
-	WaylandPointer<wl_shm_pool, wl_shm_pool_destroy> pool(
+	WaylandObject<wl_shm_pool, wl_shm_pool_destroy> pool(
 		wl_shm_create_pool(shm, fd.Get(), int32_t(bytes)));
 	for (int index = 0; index < kCount; index++) {
 		Buffer& buffer = fBuffers[size_t(index)];

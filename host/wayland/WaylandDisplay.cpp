@@ -48,24 +48,24 @@ struct WaylandDisplay::Seat
 {
 	WaylandDisplay* owner = nullptr;
 	uint32_t globalName = 0;
-	WaylandPointer<wl_seat, wl_seat_destroy> seat;
-	WaylandPointer<wl_keyboard, wl_keyboard_destroy> keyboard;
-	WaylandPointer<wl_pointer, wl_pointer_destroy> pointer;
+	WaylandObject<wl_seat, wl_seat_destroy> seat;
+	WaylandObject<wl_keyboard, wl_keyboard_destroy> keyboard;
+	WaylandObject<wl_pointer, wl_pointer_destroy> pointer;
 };
 
 
 struct WaylandDisplay::Globals
 {
-	WaylandPointer<wl_registry, wl_registry_destroy> registry;
-	WaylandPointer<wl_compositor, wl_compositor_destroy> compositor;
+	WaylandObject<wl_registry, wl_registry_destroy> registry;
+	WaylandObject<wl_compositor, wl_compositor_destroy> compositor;
 	uint32_t compositorVersion = 0;
-	WaylandPointer<wl_shm, wl_shm_destroy> shm;
-	WaylandPointer<xdg_wm_base, xdg_wm_base_destroy> wmBase;
-	WaylandPointer<zwlr_layer_shell_v1, zwlr_layer_shell_v1_destroy> layerShell;
-	WaylandPointer<wp_viewporter, wp_viewporter_destroy> viewporter;
-	WaylandPointer<wp_fractional_scale_manager_v1, wp_fractional_scale_manager_v1_destroy>
+	WaylandObject<wl_shm, wl_shm_destroy> shm;
+	WaylandObject<xdg_wm_base, xdg_wm_base_destroy> wmBase;
+	WaylandObject<zwlr_layer_shell_v1, zwlr_layer_shell_v1_destroy> layerShell;
+	WaylandObject<wp_viewporter, wp_viewporter_destroy> viewporter;
+	WaylandObject<wp_fractional_scale_manager_v1, wp_fractional_scale_manager_v1_destroy>
 		fractionalManager;
-	WaylandPointer<zwp_idle_inhibit_manager_v1, zwp_idle_inhibit_manager_v1_destroy> idleManager;
+	WaylandObject<zwp_idle_inhibit_manager_v1, zwp_idle_inhibit_manager_v1_destroy> idleManager;
 };
 
 

@@ -7,7 +7,7 @@
 #include "host/common/FrameSize.h"
 #include "host/common/FrameTarget.h"
 #include "host/wayland/WaylandKeyboard.h"
-#include "host/wayland/WaylandPointer.h"
+#include "host/wayland/WaylandObject.h"
 
 #include <functional>
 #include <memory>
@@ -25,7 +25,7 @@ struct zwp_idle_inhibit_manager_v1;
 
 namespace host {
 
-using WaylandDisplayPointer = WaylandPointer<wl_display, wl_display_disconnect>;
+using WaylandDisplayPointer = WaylandObject<wl_display, wl_display_disconnect>;
 
 
 class WaylandDisplay
@@ -53,7 +53,7 @@ public:
 	{
 		WaylandDisplay* owner = nullptr;
 		uint32_t globalName = 0;
-		WaylandPointer<wl_output, DestroyOutput> output;
+		WaylandObject<wl_output, DestroyOutput> output;
 		std::string name;
 		int scale = 1;
 		int pendingScale = 1;

@@ -3,7 +3,7 @@
 #ifndef HOST_WAYLAND_WAYLAND_KEYBOARD_H
 #define HOST_WAYLAND_WAYLAND_KEYBOARD_H
 
-#include "host/wayland/WaylandPointer.h"
+#include "host/wayland/WaylandObject.h"
 
 #include <cstdint>
 
@@ -27,9 +27,9 @@ public:
 	xkb_keysym_t Symbol(uint32_t key) const;
 
 private:
-	WaylandPointer<xkb_context, xkb_context_unref> fContext;
-	WaylandPointer<xkb_keymap, xkb_keymap_unref> fKeymap;
-	WaylandPointer<xkb_state, xkb_state_unref> fState;
+	WaylandObject<xkb_context, xkb_context_unref> fContext;
+	WaylandObject<xkb_keymap, xkb_keymap_unref> fKeymap;
+	WaylandObject<xkb_state, xkb_state_unref> fState;
 };
 
 } // namespace host

@@ -115,14 +115,14 @@ copy_over(const BBitmap& bitmap, BPoint where, uint32* target, int width, int he
 // one: the surface's roles before the surface.
 struct WaylandOutput::Objects
 {
-	WaylandPointer<wl_surface, wl_surface_destroy> surface;
-	WaylandPointer<wp_viewport, wp_viewport_destroy> viewport;
-	WaylandPointer<wp_fractional_scale_v1, wp_fractional_scale_v1_destroy> fractionalScale;
-	WaylandPointer<xdg_surface, xdg_surface_destroy> xdgSurface;
-	WaylandPointer<xdg_toplevel, xdg_toplevel_destroy> toplevel;
-	WaylandPointer<zwlr_layer_surface_v1, zwlr_layer_surface_v1_destroy> layerSurface;
-	WaylandPointer<zwp_idle_inhibitor_v1, zwp_idle_inhibitor_v1_destroy> idleInhibitor;
-	WaylandPointer<wl_callback, wl_callback_destroy> frameCallback;
+	WaylandObject<wl_surface, wl_surface_destroy> surface;
+	WaylandObject<wp_viewport, wp_viewport_destroy> viewport;
+	WaylandObject<wp_fractional_scale_v1, wp_fractional_scale_v1_destroy> fractionalScale;
+	WaylandObject<xdg_surface, xdg_surface_destroy> xdgSurface;
+	WaylandObject<xdg_toplevel, xdg_toplevel_destroy> toplevel;
+	WaylandObject<zwlr_layer_surface_v1, zwlr_layer_surface_v1_destroy> layerSurface;
+	WaylandObject<zwp_idle_inhibitor_v1, zwp_idle_inhibitor_v1_destroy> idleInhibitor;
+	WaylandObject<wl_callback, wl_callback_destroy> frameCallback;
 };
 
 

@@ -8,7 +8,7 @@
 #include "host/common/FrameTarget.h"
 #include "host/wayland/WaylandBuffers.h"
 #include "host/wayland/WaylandDisplay.h"
-#include "host/wayland/WaylandPointer.h"
+#include "host/wayland/WaylandObject.h"
 
 #include <Rect.h>
 

@@ -1,6 +1,6 @@
 #include "tests/support/wayland_virtual_pointer.h"
 
-#include "host/wayland/WaylandPointer.h"
+#include "host/wayland/WaylandObject.h"
 
 #include <cstring>
 
@@ -12,17 +12,16 @@
 
 namespace test {
 
-using host::WaylandPointer;
+using host::WaylandObject;
 
 
 struct VirtualPointer::Objects
 {
-	WaylandPointer<wl_display, wl_display_disconnect> display;
-	WaylandPointer<wl_registry, wl_registry_destroy> registry;
-	WaylandPointer<wl_seat, wl_seat_destroy> seat;
-	WaylandPointer<zwlr_virtual_pointer_manager_v1, zwlr_virtual_pointer_manager_v1_destroy>
-		manager;
-	WaylandPointer<zwlr_virtual_pointer_v1, zwlr_virtual_pointer_v1_destroy> pointer;
+	WaylandObject<wl_display, wl_display_disconnect> display;
+	WaylandObject<wl_registry, wl_registry_destroy> registry;
+	WaylandObject<wl_seat, wl_seat_destroy> seat;
+	WaylandObject<zwlr_virtual_pointer_manager_v1, zwlr_virtual_pointer_manager_v1_destroy> manager;
+	WaylandObject<zwlr_virtual_pointer_v1, zwlr_virtual_pointer_v1_destroy> pointer;
 };
 
 

@@ -1,6 +1,6 @@
 // Wayland and xkbcommon objects that are destroyed when their owner goes.
-#ifndef HOST_WAYLAND_WAYLAND_POINTER_H
-#define HOST_WAYLAND_WAYLAND_POINTER_H
+#ifndef HOST_WAYLAND_WAYLAND_OBJECT_H
+#define HOST_WAYLAND_WAYLAND_OBJECT_H
 
 #include <memory>
 
@@ -16,7 +16,7 @@ template <typename Type, void (*Destroy)(Type*)> struct WaylandDeleter
 // An object of a Wayland or xkbcommon interface, with its destructor request
 // or unref function.
 template <typename Type, void (*Destroy)(Type*)>
-using WaylandPointer = std::unique_ptr<Type, WaylandDeleter<Type, Destroy>>;
+using WaylandObject = std::unique_ptr<Type, WaylandDeleter<Type, Destroy>>;
 
 } // namespace host
 
