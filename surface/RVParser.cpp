@@ -42,10 +42,37 @@ y_term(float y, int i)
 }
 
 
-inline float
-add_term(float sum, double xTerm, double yTerm, double weight)
+inline double
+exponential(double xTerm, double yTerm)
 {
-	return (float)((double)sum + math::Exp(xTerm - yTerm) * weight);
+	return math::Exp(xTerm - yTerm);
+}
+
+
+inline float
+add_term(float sum, double exponential, double weight)
+{
+	return (float)((double)sum + exponential * weight);
+}
+
+
+// The grid's lines for a mesh of `count` triangles, 0 for none: X and Y are
+// formed alike, so one list serves both.
+int
+grid_lines(int32 count)
+{
+	const int32 cells = count / 200;
+	if (cells <= 0)
+		return 0;
+	return 10 * (int)std::sqrt((double)cells) + 1;
+}
+
+
+float
+grid_line(int lines, int i)
+{
+	const float step = (float)(0.2 / ((lines - 1) / 10));
+	return (float)((double)step * i - 1);
 }
 
 } // namespace
@@ -181,6 +208,19 @@ Create(Vozo* surface, int detail)
 	::operator delete(surface->triangles);
 	surface->triangles = array;
 	surface->count = count;
+
+	const int lines = grid_lines(count);
+	std::vector<double>& table = surface->fExponentials;
+	table.assign((size_t)lines * lines * kTerms, 0);
+	double* exponent = table.data();
+	for (int column = 0; column < lines; column++) {
+		const float x = grid_line(lines, column);
+		for (int j = 0; j < lines; j++) {
+			const float y = grid_line(lines, j);
+			for (int i = 0; i < kTerms; i++)
+				*exponent++ = exponential(x_term(x, i), y_term(y, i));
+		}
+	}
 	Set(surface, 0);
 }
 
@@ -188,45 +228,36 @@ Create(Vozo* surface, int detail)
 void
 Set(Vozo* surface, float amplitude)
 {
-	const int32 cells = surface->count / 200;
-	if (cells <= 0)
+	const int lines = grid_lines(surface->count);
+	if (lines == 0)
 		return;
-	const int n = (int)std::sqrt((double)cells);
-	const float step = (float)(0.2 / n);
-	const int lines = 10 * n + 1;
 
 	// The grid's scratch: on the stack for every detail the panel offers, so
 	// that a frame allocates nothing; on the heap for larger ones.
 	constexpr int kStackLines = 10 * 25 + 1;
 	float stackFloats[3 * kStackLines];
-	double stackTerms[kTerms * kStackLines];
 	std::unique_ptr<float[]> heapFloats;
-	std::unique_ptr<double[]> heapTerms;
 	float* floats = stackFloats;
-	double* yTerms = stackTerms;
 	if (lines > kStackLines) {
 		heapFloats.reset(new float[3 * (size_t)lines]);
-		heapTerms.reset(new double[kTerms * (size_t)lines]);
 		floats = heapFloats.get();
-		yTerms = heapTerms.get();
 	}
-	// X and Y are formed alike, so one list serves both.
 	float* const line = floats;
 	// Heights of grid column r (left) and r + 1 (right).
 	float* left = floats + lines;
 	float* right = floats + 2 * lines;
 
 	for (int i = 0; i < lines; i++)
-		line[i] = (float)((double)step * i - 1);
+		line[i] = grid_line(lines, i);
 
 	double weight[kTerms];
 	for (int i = 0; i < kTerms; i++)
 		weight[i] = (double)amplitude * c[i];
 
-	for (int j = 0; j < lines; j++) {
-		for (int i = 0; i < kTerms; i++)
-			yTerms[(size_t)j * kTerms + i] = y_term(line[j], i);
-	}
+	// Create's table, unless the count was changed since.
+	const std::vector<double>& table = surface->fExponentials;
+	const double* exponentials
+		= table.size() == (size_t)lines * lines * kTerms ? table.data() : nullptr;
 
 	// exp() of these exponents is finite, so every term is a zero of either
 	// sign when the amplitude is zero, and the sum stays +0.
@@ -236,14 +267,16 @@ Set(Vozo* surface, float amplitude)
 			std::fill(heights, heights + lines, 0.0f);
 			return;
 		}
-		double xTerms[kTerms];
-		for (int i = 0; i < kTerms; i++)
-			xTerms[i] = x_term(line[column], i);
+		const double* columnTable
+			= exponentials != nullptr ? exponentials + (size_t)column * lines * kTerms : nullptr;
 		for (int j = 0; j < lines; j++) {
-			const double* y = &yTerms[(size_t)j * kTerms];
 			float sum = 0;
-			for (int i = 0; i < kTerms; i++)
-				sum = add_term(sum, xTerms[i], y[i], weight[i]);
+			for (int i = 0; i < kTerms; i++) {
+				const double e = columnTable != nullptr
+					? columnTable[(size_t)j * kTerms + i]
+					: exponential(x_term(line[column], i), y_term(line[j], i));
+				sum = add_term(sum, e, weight[i]);
+			}
 			heights[j] = sum;
 		}
 	};
@@ -272,7 +305,7 @@ Function(float x, float y, float amplitude)
 {
 	float sum = 0;
 	for (int i = 0; i < kTerms; i++)
-		sum = add_term(sum, x_term(x, i), y_term(y, i), (double)amplitude * c[i]);
+		sum = add_term(sum, exponential(x_term(x, i), y_term(y, i)), (double)amplitude * c[i]);
 	return sum;
 }
 

@@ -12,6 +12,8 @@
 #include <GraphicsDefs.h>
 #include <SupportDefs.h>
 
+#include <vector>
+
 class RVBuffer;
 
 // The face: term i is centred at (u[i], -v[i]); a[i] and b[i] divide the
@@ -52,6 +54,14 @@ public:
 	int32 mode;
 	RVMatrix orientation;
 	RVVertex* position;
+
+private:
+	friend void Create(Vozo* surface, int detail);
+	friend void Set(Vozo* surface, float amplitude);
+
+	// exp() of each grid point's six exponents, in Set's order: they do not
+	// depend on the amplitude, so Create works them out once for the grid.
+	std::vector<double> fExponentials;
 };
 
 // Makes the mesh of 200 x detail^2 triangles, flat (amplitude 0).

@@ -73,6 +73,16 @@ triangle_bytes(int detail)
 }
 
 
+// The mesh's triangles and the exponentials of its grid: six doubles for
+// each of its (10 detail + 1)^2 points.
+int64
+mesh_bytes(int detail)
+{
+	const int64 lines = 10 * int64(detail) + 1;
+	return triangle_bytes(detail) + lines * lines * 6 * int64(sizeof(double));
+}
+
+
 // The largest resident size of any child process that has ended, in bytes.
 int64
 children_peak_rss()
@@ -116,10 +126,10 @@ TEST(HostFaceSettings, AStoredDetailOutsideOneToTenRunsWithinTheMemoryItsMeshNee
 	// comes before the one that holds a large file in this process.)
 	run(1);
 	const int64 baseline = children_peak_rss();
-	// The mesh's triangles, a quarter more for what an allocator (or the
-	// sanitizers' shadow) adds, and 16 MB for the rest of the frame.
+	// The mesh, a quarter more for what an allocator (or the sanitizers'
+	// shadow) adds, and 16 MB for the rest of the frame.
 	auto bound = [&](int detail) {
-		return baseline + triangle_bytes(detail) + triangle_bytes(detail) / 4 + (16 << 20);
+		return baseline + mesh_bytes(detail) + mesh_bytes(detail) / 4 + (16 << 20);
 	};
 
 	// The peak is over all children so far: the small ones first.
