@@ -380,7 +380,7 @@ fill_triangle(const PixelTarget& target, Corner p1, Corner p2, Corner p3, uint32
 
 	uint32_t* const bits = target.bits;
 	const int64_t wordsPerRow = target.wordsPerRow;
-	int64_t row = firstRow * wordsPerRow;
+	int64_t row = (firstRow - target.bitsRow) * wordsPerRow;
 
 	// On a row an edge bounds the columns where it crosses the row, which is
 	// between its ends: within a column of the triangle's box. Two columns
@@ -419,6 +419,34 @@ fill_triangle(const PixelTarget& target, Corner p1, Corner p2, Corner p3, uint32
 		else
 			across.Start(bottom, middle, restRow, exact);
 		fillRows(restRow, lastRow);
+	}
+}
+
+
+int64_t
+find_runs(const uint32_t* line, int64_t count, uint32_t* runs)
+{
+	uint32_t* run = runs;
+	for (int64_t i = 0; i < count;) {
+		const uint32_t word = line[i];
+		const int64_t longest = std::min<int64_t>(count - i, kLongestRun);
+		int64_t length = 1;
+		while (length < longest && line[i + length] == word)
+			length++;
+		*run++ = word | uint32_t(length) << 24;
+		i += length;
+	}
+	return run - runs;
+}
+
+
+void
+store_runs(uint32_t* line, const uint32_t* runs, int64_t count)
+{
+	for (int64_t k = 0; k < count; k++) {
+		const int64_t length = runs[k] >> 24;
+		store_span(line, length, runs[k] & 0xffffff);
+		line += length;
 	}
 }
 

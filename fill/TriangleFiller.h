@@ -11,9 +11,9 @@
 namespace fill {
 
 // Where a fill may write: the word of column i, row j is
-// bits[j * wordsPerRow + i]; the columns left to right and the rows top to
-// bottom, both ends included, lie within the bits (none when right < left or
-// bottom < top).
+// bits[(j - bitsRow) * wordsPerRow + i]; the columns left to right and the
+// rows top to bottom, both ends included, lie within the bits (none when
+// right < left or bottom < top). A band of rows of its own starts at bitsRow.
 struct PixelTarget
 {
 	uint32_t* bits = nullptr;
@@ -22,6 +22,7 @@ struct PixelTarget
 	int64_t top = 0;
 	int64_t right = -1;
 	int64_t bottom = -1;
+	int64_t bitsRow = 0;
 };
 
 // A corner in pixels: pixel (i, j) covers [i, i + 1) x [j, j + 1).
@@ -37,6 +38,18 @@ struct Corner
 // triangle of no area, or with a corner that is not finite or lies beyond
 // 2^22, is not filled.
 void fill_triangle(const PixelTarget& target, Corner p1, Corner p2, Corner p3, uint32_t word);
+
+// A row's pixels in a compact form: runs of one word, each the word (whose
+// top byte is 0, as a B_RGB32 word's is) in the low 24 bits and its length,
+// 1 to kLongestRun pixels, in the top 8.
+constexpr uint32_t kLongestRun = 255;
+
+// The runs of the `count` > 0 words from `line` on, into `runs` (room for
+// `count`); returns how many.
+int64_t find_runs(const uint32_t* line, int64_t count, uint32_t* runs);
+
+// Writes the `count` runs from `line` on.
+void store_runs(uint32_t* line, const uint32_t* runs, int64_t count);
 
 } // namespace fill
 

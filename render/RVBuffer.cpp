@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 
 namespace {
@@ -178,14 +177,6 @@ whole_bitmap(const BBitmap& bitmap)
 	return target;
 }
 
-
-void
-fill_flat(const fill::PixelTarget& target, const BPoint corner[3], rgb_color color)
-{
-	fill::fill_triangle(target, {corner[0].x, corner[0].y}, {corner[1].x, corner[1].y},
-		{corner[2].x, corner[2].y}, pixel_of(color));
-}
-
 } // namespace
 
 
@@ -196,7 +187,6 @@ RVBuffer::RVBuffer(BRect bounds, float scale) :
 	width(truncated_extent(bounds.left, bounds.right) + 1),
 	height(truncated_extent(bounds.top, bounds.bottom) + 1)
 {
-	_ForgetReached();
 }
 
 
@@ -207,7 +197,6 @@ RVBuffer::RVBuffer(BRect bounds) :
 	width(truncated_extent(bounds.left, bounds.right)),
 	height(truncated_extent(bounds.top, bounds.bottom))
 {
-	_ForgetReached();
 }
 
 
@@ -217,32 +206,24 @@ RVBuffer::~RVBuffer() = default;
 void
 RVBuffer::SetScale(float s)
 {
-	if (s > 0)
+	if (s > 0 && s != scale) {
 		scale = s;
+		// The kept frames were drawn at the old scale.
+		fFrame.DropKept();
+	}
 }
 
 
 void
 RVBuffer::Clear()
 {
-	// Whatever was pending would be cleared away.
-	fPending = false;
-	fClearPending = false;
-	fPendingTriangles.clear();
-	// Afterwards only what is drawn next differs from 0.
-	fClearedBits = Bits();
-	fReachedAll = false;
-	fClearedAll = true;
-	fCleared = PixelRect();
-	_ForgetReached();
+	fFrame.Cleared(_Canvas());
 	if (Bits() == nullptr || width <= 0 || height <= 0)
 		return;
 	// The first width x height words, which are whole rows when the rows are
 	// width words apart; never beyond the bitmap.
 	const size_t words
 		= std::min(size_t(width) * size_t(height), size_t(BitsLength()) / sizeof(uint32));
-	// Plain stores, not streamed ones: the frame's fill comes next and finds
-	// the lines in the cache.
 	std::memset(Bits(), 0, words * sizeof(uint32));
 }
 
@@ -250,36 +231,48 @@ RVBuffer::Clear()
 void
 RVBuffer::ClearDrawn()
 {
-	_StartClear(false);
+	const FrameBands::Canvas canvas = _Canvas();
+	fFrame.DrawPending(canvas);
+	if (fFrame.MustClearAll(canvas))
+		Clear();
+	else
+		fFrame.ClearDrawn(canvas);
 }
 
 
 void
 RVBuffer::StartFrame()
 {
-	_StartClear(true);
-	fPending = true;
+	_StartFrame(nullptr);
+}
+
+
+bool
+RVBuffer::StartFrame(const FrameKey& key)
+{
+	return _StartFrame(&key);
+}
+
+
+bool
+RVBuffer::_StartFrame(const FrameKey* key)
+{
+	const FrameBands::Canvas canvas = _Canvas();
+	fFrame.DrawPending(canvas);
+	const bool wholeCleared = fFrame.MustClearAll(canvas);
+	if (wholeCleared)
+		Clear();
+	return fFrame.StartFrame(canvas, key, wholeCleared);
 }
 
 
 BRect
 RVBuffer::ChangedRect() const
 {
-	PixelRect drawn;
-	if (fClearedAll || !_DrawnRect(drawn))
+	PixelRect changed;
+	if (!fFrame.ChangedRect(_Canvas(), changed))
 		return BRect(Bounds().LeftTop(), Bounds().RightBottom());
-	PixelRect changed = drawn;
-	if (fCleared.left <= fCleared.right && fCleared.top <= fCleared.bottom) {
-		if (changed.left > changed.right || changed.top > changed.bottom)
-			changed = fCleared;
-		else {
-			changed.left = std::min(changed.left, fCleared.left);
-			changed.top = std::min(changed.top, fCleared.top);
-			changed.right = std::max(changed.right, fCleared.right);
-			changed.bottom = std::max(changed.bottom, fCleared.bottom);
-		}
-	}
-	if (changed.left > changed.right || changed.top > changed.bottom)
+	if (changed.IsEmpty())
 		return BRect();
 	const BPoint origin = Bounds().LeftTop();
 	return BRect(origin.x + float(changed.left), origin.y + float(changed.top),
@@ -287,67 +280,22 @@ RVBuffer::ChangedRect() const
 }
 
 
-void
-RVBuffer::_StartClear(bool withTheBands)
+FrameBands::Canvas
+RVBuffer::_Canvas() const
 {
-	_DrawPending();
-	PixelRect drawn;
-	if (!_DrawnRect(drawn)) {
-		Clear();
-		return;
-	}
-	if (!withTheBands)
-		_ClearRows(drawn, drawn.top, drawn.bottom);
-	fCleared = drawn;
-	fClearedAll = false;
-	fClearPending = withTheBands;
-	_ForgetReached();
-}
-
-
-bool
-RVBuffer::_DrawnRect(PixelRect& drawn) const
-{
-	// The words Clear zeroes are a rectangle of whole rows only where the
-	// rows are width words apart.
-	if (fReachedAll || Bits() != fClearedBits || int64(BytesPerRow()) != 4 * int64(width))
-		return false;
-	drawn = PixelRect();
-	const PixelArea area(*this);
-	if (!(fReachedLeft <= fReachedRight && fReachedTop <= fReachedBottom) || area.Columns() <= 0
-		|| area.Rows() <= 0)
-		return true;
-	// A covered pixel's centre lies within the corners once they are snapped
-	// to 1/256 of a pixel, so one pixel more on either side holds every
-	// pixel the filler wrote (clamped before the conversion, so that it is
-	// defined).
-	const auto span = [](float low, float high, int64 count, int64& first, int64& last) {
-		first = int64(std::clamp(std::floor(low), 1.0f, float(count))) - 1;
-		last = int64(std::clamp(std::floor(high), -1.0f, float(count - 2))) + 1;
-	};
-	span(fReachedLeft, fReachedRight, area.Columns(), drawn.left, drawn.right);
-	span(fReachedTop, fReachedBottom, area.Rows(), drawn.top, drawn.bottom);
-	return true;
-}
-
-
-void
-RVBuffer::_ClearRows(const PixelRect& rect, int64 fromRow, int64 toRow)
-{
-	if (rect.left > rect.right)
-		return;
-	uint32* const bits = static_cast<uint32*>(Bits());
-	const size_t bytes = size_t(rect.right - rect.left + 1) * sizeof(uint32);
-	for (int64 row = std::max(fromRow, rect.top); row <= std::min(toRow, rect.bottom); row++)
-		std::memset(bits + row * width + rect.left, 0, bytes);
+	FrameBands::Canvas canvas;
+	canvas.pixels = whole_bitmap(*this);
+	canvas.byParts = canvas.pixels.bits != nullptr && width > 0
+		&& canvas.pixels.wordsPerRow == int64(width) && canvas.pixels.bottom + 1 == int64(height)
+		&& int64(BytesPerRow()) == 4 * int64(width);
+	return canvas;
 }
 
 
 void
 RVBuffer::DrawDot(RVTriangle& triangle)
 {
-	_DrawPending();
-	fReachedAll = true;
+	fFrame.DrawOther(_Canvas());
 	PixelArea area(*this);
 	const uint32 word = pixel_of(triangle.color);
 	for (const RVVertex& corner : triangle.vertex) {
@@ -362,8 +310,7 @@ RVBuffer::DrawDot(RVTriangle& triangle)
 void
 RVBuffer::DrawDot(float x, float y, float, rgb_color color)
 {
-	_DrawPending();
-	fReachedAll = true;
+	fFrame.DrawOther(_Canvas());
 	int column;
 	int row;
 	if (truncate_to_int(double(width / 2) + x, column)
@@ -396,8 +343,7 @@ RVBuffer::Line(int x0, int y0, int x1, int y1, rgb_color color)
 	const int64 ax = dx < 0 ? -dx : dx;
 	const int64 ay = dy < 0 ? -dy : dy;
 
-	_DrawPending();
-	fReachedAll = true;
+	fFrame.DrawOther(_Canvas());
 	PixelArea area(*this);
 	const uint32 word = pixel_of(color);
 	area.Plot(x0, y0, word);
@@ -461,118 +407,16 @@ RVBuffer::DrawFlat(RVTriangle& triangle)
 		corners[k] = BPoint(
 			float(double(scale) * v.x + width / 2), float(double(scale) * v.y + height / 2));
 	}
-	// A NaN corner is never the smaller or larger one, which does no harm:
-	// the filler fills no triangle with a NaN corner.
-	fReachedLeft = std::min({fReachedLeft, corners[0].x, corners[1].x, corners[2].x});
-	fReachedRight = std::max({fReachedRight, corners[0].x, corners[1].x, corners[2].x});
-	fReachedTop = std::min({fReachedTop, corners[0].y, corners[1].y, corners[2].y});
-	fReachedBottom = std::max({fReachedBottom, corners[0].y, corners[1].y, corners[2].y});
-	if (!fPending) {
-		fill_flat(whole_bitmap(*this), corners, color);
-		return;
-	}
-	// A mesh of any size is drawn in parts of at most this many triangles,
-	// so that what waits for the bands stays small beside the mesh.
-	constexpr size_t kMostPending = 65536;
-	if (fPendingTriangles.size() == kMostPending) {
-		_DrawPending();
-		fPending = true;
-	}
-	fPendingTriangles.push_back({{corners[0], corners[1], corners[2]}, color, 0, -1});
-}
-
-
-void
-RVBuffer::_DrawPending()
-{
-	if (!fPending)
-		return;
-	fPending = false;
-	// Rows of the bitmap, which the filler draws into, and of the cleared
-	// words.
-	fill::PixelTarget target = whole_bitmap(*this);
-	const int64 wordsPerRow = target.wordsPerRow;
-	const int64 rows = target.bottom + 1;
-	if (rows <= 0) {
-		fPendingTriangles.clear();
-		fClearPending = false;
-		return;
-	}
-	// Bands of about kBandBytes of the rows' reached columns, which the
-	// cache holds while the band is cleared and filled: a power of two of
-	// at least 16 rows, so that a row's band is a shift away.
-	constexpr int64 kBandBytes = 256 * 1024;
-	const int64 columns = fReachedLeft <= fReachedRight
-		? int64(std::clamp(fReachedRight - fReachedLeft + 3, 1.0f, float(wordsPerRow)))
-		: wordsPerRow;
-	int32 bandShift = 4;
-	while (bandShift < 30 && (int64(3) << bandShift) <= 2 * kBandBytes / (4 * columns))
-		bandShift++;
-	const int64 bandRows = int64(1) << bandShift;
-	const int64 bands = (rows + bandRows - 1) >> bandShift;
-
-	// The triangles of each band, in drawing order. A triangle covers the
-	// rows whose centres lie between its snapped corners, which are all
-	// within the rows of its corners; corners that the filler does not fill
-	// (NaN, infinite) put it in no band.
-	fBandStart.assign(size_t(bands) + 1, 0);
-	for (PendingTriangle& pending : fPendingTriangles) {
-		const BPoint* c = pending.corner;
-		const float top = std::min({c[0].y, c[1].y, c[2].y});
-		const float bottom = std::max({c[0].y, c[1].y, c[2].y});
-		if (!(std::isfinite(c[0].y) && std::isfinite(c[1].y) && std::isfinite(c[2].y)) || bottom < 0
-			|| top >= float(rows))
-			continue;
-		pending.firstBand = int32(int64(std::max(0.0f, std::floor(top))) >> bandShift);
-		pending.lastBand = int32(int64(std::floor(std::min(bottom, float(rows - 1)))) >> bandShift);
-		for (int64 band = pending.firstBand; band <= pending.lastBand; band++)
-			fBandStart[size_t(band) + 1]++;
-	}
-	for (int64 band = 0; band < bands; band++)
-		fBandStart[size_t(band) + 1] += fBandStart[size_t(band)];
-	// Room for some more than this frame needs, so that later frames, whose
-	// triangles cross a few more bands, need no more.
-	const size_t listed = size_t(fBandStart[size_t(bands)]);
-	if (fBandTriangles.size() < listed)
-		fBandTriangles.resize(listed + listed / 2);
-	fBandNext.assign(fBandStart.begin(), fBandStart.end() - 1);
-	for (size_t i = 0; i < fPendingTriangles.size(); i++) {
-		const PendingTriangle& pending = fPendingTriangles[i];
-		for (int64 band = pending.firstBand; band <= pending.lastBand; band++)
-			fBandTriangles[size_t(fBandNext[size_t(band)]++)] = int32(i);
-	}
-
-	for (int64 band = 0; band < bands; band++) {
-		const int64 first = band * bandRows;
-		const int64 last = std::min(rows, first + bandRows) - 1;
-		if (fClearPending)
-			_ClearRows(fCleared, first, last);
-		target.top = first;
-		target.bottom = last;
-		for (int64 k = fBandStart[size_t(band)]; k < fBandStart[size_t(band) + 1]; k++) {
-			const PendingTriangle& pending = fPendingTriangles[size_t(fBandTriangles[size_t(k)])];
-			fill_flat(target, pending.corner, pending.color);
-		}
-	}
-	fPendingTriangles.clear();
-	fClearPending = false;
+	const uint32 word = pixel_of(color);
+	if (!fFrame.Hold(corners, word))
+		fFrame.Add(_Canvas(), corners, word);
 }
 
 
 void
 RVBuffer::MakeReady()
 {
-	_DrawPending();
-}
-
-
-void
-RVBuffer::_ForgetReached()
-{
-	fReachedLeft = std::numeric_limits<float>::infinity();
-	fReachedRight = -std::numeric_limits<float>::infinity();
-	fReachedTop = std::numeric_limits<float>::infinity();
-	fReachedBottom = -std::numeric_limits<float>::infinity();
+	fFrame.FinishFrame(_Canvas());
 }
 
 

@@ -5,13 +5,13 @@
 #ifndef RENDER_RVBUFFER_H
 #define RENDER_RVBUFFER_H
 
+#include "render/FrameBands.h"
+
 #include <Bitmap.h>
 #include <GraphicsDefs.h>
 #include <Point.h>
 #include <Rect.h>
 #include <SupportDefs.h>
-
-#include <vector>
 
 class BView;
 class RVTriangle;
@@ -32,14 +32,21 @@ public:
 	// Leaves the words as Clear does, writing only the columns and rows that
 	// the buffer's flat triangles reached since the last clear (all of them after
 	// any other drawing, the first time, or when the bits moved): for an
-	// owner through whose buffer nothing else draws, as the saver's.
+	// owner through whose buffer nothing else draws, as the saver's. With
+	// DrawFlat for each triangle after it, the reference that a started
+	// frame's pixels are compared with.
 	void ClearDrawn();
 	// Starts a frame of flat triangles for the same kind of owner: the
 	// pixels become what ClearDrawn and then DrawFlat for each triangle
 	// would make of them, but only at MakeReady (or before any other drawing
-	// or clear), band of rows by band of rows, so that a band's clear and
-	// its fill meet in the cache. Until then the pixels are the last frame's.
+	// or clear), band of rows by band of rows, each pixel written once.
+	// Until then the pixels are the last frame's.
 	void StartFrame();
+	// The same for a frame that the key determines, with the buffer's size
+	// and scale: true when the buffer kept a frame of that key, which is
+	// then drawn at once, with nothing left to draw; otherwise what is drawn
+	// until MakeReady is kept under the key, within a bound.
+	bool StartFrame(const FrameKey& key);
 	// The pixels that the last clear and the drawing since may have
 	// changed, in the bitmap's coordinates: all of them after Clear, the
 	// first frame, or any drawing but flat triangles.
@@ -67,59 +74,11 @@ public:
 	BView* drawingView = nullptr;
 
 private:
-	// Pixel columns and rows, inclusive; right < left for none.
-	struct PixelRect
-	{
-		int64 left = 0;
-		int64 top = 0;
-		int64 right = -1;
-		int64 bottom = -1;
-	};
+	FrameBands::Canvas _Canvas() const;
+	bool _StartFrame(const FrameKey* key);
 
-	struct PendingTriangle
-	{
-		BPoint corner[3];
-		rgb_color color;
-		// The bands of rows the triangle may cover; first > last for none.
-		int32 firstBand;
-		int32 lastBand;
-	};
-
-	void _ForgetReached();
-	// ClearDrawn's clear, at once or with the bands of the pending
-	// triangles.
-	void _StartClear(bool withTheBands);
-	// What ClearDrawn clears: the pixels the flat triangles reached since
-	// the last clear; false when everything must be cleared.
-	bool _DrawnRect(PixelRect& drawn) const;
-	void _ClearRows(const PixelRect& rect, int64 fromRow, int64 toRow);
-	// Clears and draws what StartFrame left pending.
-	void _DrawPending();
-
-	// The extremes of the flat triangles' corners since the last clear;
-	// fReachedLeft > fReachedRight when there were none.
-	float fReachedLeft;
-	float fReachedRight;
-	float fReachedTop;
-	float fReachedBottom;
-	bool fReachedAll = true;
-	// Bits() at the last clear.
-	const void* fClearedBits = nullptr;
-	// The last clear was a whole one.
-	bool fClearedAll = true;
-	// The pixels the last ClearDrawn or StartFrame cleared, or is to clear
-	// with the pending triangles' bands.
-	PixelRect fCleared;
-	bool fClearPending = false;
-	// Between StartFrame and the drawing of what it left pending.
-	bool fPending = false;
-	std::vector<PendingTriangle> fPendingTriangles;
-	// For each band of rows, the indices of the pending triangles that may
-	// cover it, in drawing order: band b's are fBandTriangles[fBandStart[b]]
-	// up to fBandTriangles[fBandStart[b + 1]].
-	std::vector<int64> fBandStart;
-	std::vector<int64> fBandNext;
-	std::vector<int32> fBandTriangles;
+	// The frames: their bands, clears and kept runs.
+	FrameBands fFrame;
 };
 
 int InvalideLambda(float l1, float l2, float l3);

@@ -12,6 +12,8 @@
 #include <StringView.h>
 #include <View.h>
 
+#include <bit>
+
 
 float f = 0.05f;
 float dx = 0.05f;
@@ -83,15 +85,23 @@ ZIDoziziZivaz::Draw(BView* view, int32 frame)
 	if (frame == 0 || buffer == nullptr)
 		_StartRun(view);
 
-	// The last frame's pixels are cleared together with this frame's fill,
-	// and only what either of them reached goes to the screen.
-	buffer->StartFrame();
-
 	StepAmplitude(f, dx);
 
-	Set(surface, f);
-	surface->Roteer(-15, 10, 0);
-	surface->Draw();
+	// The last frame's pixels are cleared together with this frame's fill,
+	// and only what either of them reached goes to the screen. The face
+	// comes back to each amplitude every rise and fall: a flat frame the
+	// buffer kept is written again rather than made anew.
+	// Only flat frames are kept, so that the other modes' texts still print.
+	bool kept = false;
+	if (mode == 2)
+		kept = buffer->StartFrame(FrameKey{std::bit_cast<uint32>(f), surface->count, mode});
+	else
+		buffer->StartFrame();
+	if (!kept) {
+		Set(surface, f);
+		surface->Roteer(-15, 10, 0);
+		surface->Draw();
+	}
 	buffer->MakeReady();
 	const BRect changed = buffer->ChangedRect();
 	view->DrawBitmap(buffer, changed, changed);
