@@ -8,9 +8,11 @@
 
 #include <Bitmap.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,46 @@ TEST(HostPngWriter, WritesEightBitRgbThatReadsBackExactly)
 	EXPECT_EQ(uint8_t(bytes[data + 4]) & 0x0f, 8);
 	EXPECT_EQ(uint8_t(bytes[data + 5]) >> 6, 0);
 	EXPECT_NE((uint8_t(bytes[data + 6]) >> 1) & 3, 0);
+}
+
+
+// Pictures of flat colour, as the frames are, and of noise, whose rows run
+// into several coded blocks and checksum blocks, read back exactly; a row
+// width that is no multiple of four pixels takes the filter's last pixels
+// one by one.
+TEST(HostPngWriter, LargePicturesReadBackExactly)
+{
+	std::mt19937 random(5);
+	const struct
+	{
+		const char* name;
+		int width;
+		int height;
+		uint32 (*pixel)(std::mt19937& random, int x, int y);
+	} cases[] = {
+		{"black", 641, 101, [](std::mt19937&, int, int) { return uint32(0); }},
+		{"bands", 1023, 333,
+			[](std::mt19937&, int x, int y) { return uint32((x / 37 + y / 11) % 5 * 0x333333); }},
+		{"noise", 517, 211,
+			[](std::mt19937& random, int, int) { return uint32(random()) & 0xffffff; }},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		BBitmap bitmap(BRect(0, 0, c.width - 1, c.height - 1), B_RGB32);
+		uint32* pixels = static_cast<uint32*>(bitmap.Bits());
+		for (int y = 0; y < c.height; y++) {
+			for (int x = 0; x < c.width; x++)
+				pixels[y * c.width + x] = c.pixel(random, x, y);
+		}
+		const fs::path path = fs::path(std::getenv("HOME")) / (std::string(c.name) + ".png");
+		std::string error;
+		ASSERT_TRUE(host::write_png(path, bitmap, error)) << error;
+		test::PngImage image;
+		ASSERT_TRUE(test::read_png(path, image, error)) << error;
+		ASSERT_EQ(image.width, c.width);
+		ASSERT_EQ(image.height, c.height);
+		EXPECT_TRUE(std::equal(image.pixels.begin(), image.pixels.end(), pixels));
+	}
 }
 
 

@@ -11,8 +11,9 @@ class BBitmap;
 
 namespace host {
 
-// Writes the bitmap's pixels (B_RGB32) as an 8-bit RGB PNG, compressed with
-// zlib level 1 (quick: frames are written one after the other). A bitmap
+// Writes the bitmap's pixels (B_RGB32) as an 8-bit RGB PNG, each row filtered
+// by Up and the rows compressed as runs (RunDeflater; quick: frames are
+// written one after the other). A bitmap
 // without pixels cannot be written, nor a path that is a symbolic link or
 // anything but a plain file.
 //
