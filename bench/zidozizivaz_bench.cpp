@@ -13,6 +13,9 @@
 //   TriangleFloor/WxH/dN              the floor that counts triangles (see
 //                                     TriangleFloor)
 //   Saver/WxH/dN                      the saver's Draw, frame after frame
+//                                     (once round, written from kept frames)
+//   DrawnSaver/WxH/dN                 the saver's frame drawn afresh every time,
+//                                     as before a frame is kept
 //   ColdSaver/WxH/dN                  the saver's Draw with its data out of the
 //                                     caches, as after the sleep between frames
 //   SleptSaver/WxH/dN                 the saver's Draw after a sleep of most of
@@ -509,6 +512,23 @@ TriangleFloor(benchmark::State& state, Size size, int detail)
 }
 
 
+// The saver's frame as it is drawn when no frame of its amplitude was kept:
+// the band's frame, the mesh made, turned and drawn.
+void
+DrawnSaver(benchmark::State& state, Size size, int detail)
+{
+	Scene& scene = GetCase(size, detail).scene;
+	Amplitude amplitude;
+	for (auto _ : state) {
+		scene.buffer.StartFrame();
+		Set(&scene.surface, amplitude.Next());
+		scene.surface.Roteer(-15, 10, 0);
+		scene.surface.Draw();
+		scene.buffer.MakeReady();
+	}
+}
+
+
 // A saver of the detail, started on a view of the size and past frame 0.
 struct RunningSaver
 {
@@ -627,6 +647,7 @@ Register()
 			add("Floor/" + name, Floor, size, detail);
 			add("TriangleFloor/" + name, TriangleFloor, size, detail);
 			add("Saver/" + name, Saver, size, detail);
+			add("DrawnSaver/" + name, DrawnSaver, size, detail);
 		}
 	}
 	for (const auto& [size, detail] : {std::pair{kSizes[1], 5}, {kSizes[1], 10}, {kSizes[2], 5}}) {

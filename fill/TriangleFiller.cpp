@@ -427,27 +427,53 @@ int64_t
 find_runs(const uint32_t* line, int64_t count, uint32_t* runs)
 {
 	uint32_t* run = runs;
-	for (int64_t i = 0; i < count;) {
-		const uint32_t word = line[i];
-		const int64_t longest = std::min<int64_t>(count - i, kLongestRun);
-		int64_t length = 1;
-		while (length < longest && line[i + length] == word)
-			length++;
+	int64_t start = 0;
+	// The run from `start` up to `end`, in runs of kLongestRun at most.
+	const auto end_run = [&](int64_t end) {
+		const uint32_t word = line[start];
+		int64_t length = end - start;
+		for (; length > int64_t(kLongestRun); length -= kLongestRun)
+			*run++ = word | kLongestRun << 24;
 		*run++ = word | uint32_t(length) << 24;
-		i += length;
+		start = end;
+	};
+	// Where a word differs from the one before it, a run ends.
+	int64_t i = 1;
+#if defined(ZZ_SSE2_PATHS)
+	// Sixteen words at a time: one branch per run and one per sixteen
+	// words, where one word at a time takes one per word.
+	for (; i + 16 <= count; i += 16) {
+		uint32_t ends = 0;
+		for (int32_t k = 0; k < 4; k++) {
+			const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i + 4 * k));
+			const __m128i before
+				= _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i + 4 * k - 1));
+			const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(now, before)));
+			ends |= uint32_t(~same & 15) << (4 * k);
+		}
+		for (; ends != 0; ends &= ends - 1)
+			end_run(i + __builtin_ctz(ends));
 	}
+#endif
+	for (; i < count; i++) {
+		if (line[i] != line[i - 1])
+			end_run(i);
+	}
+	end_run(count);
 	return run - runs;
 }
 
 
-void
+int64_t
 store_runs(uint32_t* line, const uint32_t* runs, int64_t count)
 {
+	uint32_t* const start = line;
 	for (int64_t k = 0; k < count; k++) {
 		const int64_t length = runs[k] >> 24;
 		store_span(line, length, runs[k] & 0xffffff);
 		line += length;
 	}
+	return line - start;
 }
 
 } // namespace fill

@@ -48,8 +48,8 @@ constexpr uint32_t kLongestRun = 255;
 // `count`); returns how many.
 int64_t find_runs(const uint32_t* line, int64_t count, uint32_t* runs);
 
-// Writes the `count` runs from `line` on.
-void store_runs(uint32_t* line, const uint32_t* runs, int64_t count);
+// Writes the `count` runs from `line` on; returns how many words.
+int64_t store_runs(uint32_t* line, const uint32_t* runs, int64_t count);
 
 } // namespace fill
 

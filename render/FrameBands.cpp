@@ -291,7 +291,7 @@ FrameBands::DrawPending(const Canvas& canvas)
 		fillBand(target, band);
 		for (int64 row = std::max(first, top); row <= std::min(last, bottom); row++) {
 			if (row < reach.top || row > reach.bottom) {
-				_WriteRow(canvas, row, 0, nullptr, 0);
+				_ClearBeyond(canvas, row, 0, -1);
 				continue;
 			}
 			uint32* line = fBand.data() + (row - first) * wordsPerRow;
@@ -303,10 +303,13 @@ FrameBands::DrawPending(const Canvas& canvas)
 				right--;
 			int64 count = 0;
 			if (left <= right) {
-				count = fill::find_runs(line + left, right - left + 1, fRowRuns.data());
-				clear_words(line, left, right);
+				const size_t bytes = size_t(right - left + 1) * sizeof(uint32);
+				std::memcpy(pixels.bits + row * wordsPerRow + left, line + left, bytes);
+				if (fKeeping == Keeping::kOpen)
+					count = fill::find_runs(line + left, right - left + 1, fRowRuns.data());
+				std::memset(line + left, 0, bytes);
 			}
-			_WriteRow(canvas, row, left, fRowRuns.data(), count);
+			_ClearBeyond(canvas, row, left, right);
 			if (fKeeping != Keeping::kOpen)
 				continue;
 			if (fKeptCapacity - fKeptUsed < size_t(count) + 2) {
@@ -445,19 +448,15 @@ FrameBands::_RowsFrom(const PixelRect& rect)
 
 
 void
-FrameBands::_WriteRow(const Canvas& canvas, int64 row, int64 left, const uint32* runs, int64 count)
+FrameBands::_ClearBeyond(const Canvas& canvas, int64 row, int64 left, int64 right)
 {
 	uint32* line = canvas.pixels.bits + row * canvas.pixels.wordsPerRow;
 	const RowSpan last = fRows[size_t(row)];
-	if (count == 0) {
+	if (left > right) {
 		clear_words(line, last.left, last.right);
 		fRows[size_t(row)] = RowSpan();
 		return;
 	}
-	fill::store_runs(line + left, runs, count);
-	int64 right = left - 1;
-	for (int64 k = 0; k < count; k++)
-		right += runs[k] >> 24;
 	clear_words(line, last.left, std::min<int64>(last.right, left - 1));
 	clear_words(line, std::max<int64>(last.left, right + 1), last.right);
 	fRows[size_t(row)] = {int32(left), int32(right)};
@@ -473,11 +472,16 @@ FrameBands::_Replay(const Canvas& canvas, const KeptFrame& frame)
 	join_rows(top, bottom, frame.top, frame.top + frame.rows - 1);
 	for (int64 row = top; row <= bottom; row++) {
 		if (row < frame.top || row >= frame.top + frame.rows) {
-			_WriteRow(canvas, row, 0, nullptr, 0);
+			_ClearBeyond(canvas, row, 0, -1);
 			continue;
 		}
+		const int64 left = kept[0];
 		const int64 count = kept[1];
-		_WriteRow(canvas, row, kept[0], kept + 2, count);
+		const int64 words = count > 0
+			? fill::store_runs(
+				canvas.pixels.bits + row * canvas.pixels.wordsPerRow + left, kept + 2, count)
+			: 0;
+		_ClearBeyond(canvas, row, left, left + words - 1);
 		kept += count + 2;
 	}
 	fRowsKnown = true;

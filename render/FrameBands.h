@@ -136,9 +136,9 @@ private:
 	// The last rows as the rectangle that holds them, when they are not
 	// known row by row.
 	void _RowsFrom(const PixelRect& rect);
-	// Writes the runs from column `left` on over row `row` and clears what
-	// the last frame drew on it beyond them.
-	void _WriteRow(const Canvas& canvas, int64 row, int64 left, const uint32* runs, int64 count);
+	// Clears what the last frame drew on the row beyond the columns this one
+	// wrote, left to right (none when right < left).
+	void _ClearBeyond(const Canvas& canvas, int64 row, int64 left, int64 right);
 	void _Replay(const Canvas& canvas, const KeptFrame& frame);
 	// The frame being kept is not one piece of flat triangles after all.
 	void _StopKeeping();
