@@ -472,7 +472,6 @@ store_runs(uint32_t* line, const uint32_t* runs, int64_t count)
 	int64_t words = 0;
 	for (int64_t k = 0; k < count; k++)
 		words += runs[k] >> 24;
-	uint32_t* const end = line + words;
 	int64_t k = 0;
 #if defined(ZZ_SSE2_PATHS)
 	// Each run in stores of sixteen words, while they end within the row:
@@ -480,6 +479,7 @@ store_runs(uint32_t* line, const uint32_t* runs, int64_t count)
 	// wait on branches on the run's length. At 1920x1080 detail 10 a frame
 	// written from its runs takes 0.24 ms, against 0.45 ms one exact span
 	// at a time, so it stays.
+	uint32_t* const end = line + words;
 	for (; k < count; k++) {
 		const int64_t length = runs[k] >> 24;
 		if (line + ((length + 15) & ~int64_t(15)) > end)

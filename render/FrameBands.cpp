@@ -24,7 +24,7 @@ constexpr size_t kMostKept = 64;
 
 
 void
-fill_flat(const fill::PixelTarget& target, const BPoint corner[3], uint32 word)
+fill_flat(const fill::PixelTarget& target, const BPoint corner[3], uint32_t word)
 {
 	fill::fill_triangle(target, {corner[0].x, corner[0].y}, {corner[1].x, corner[1].y},
 		{corner[2].x, corner[2].y}, word);
@@ -32,10 +32,10 @@ fill_flat(const fill::PixelTarget& target, const BPoint corner[3], uint32 word)
 
 
 void
-clear_words(uint32* line, int64 from, int64 to)
+clear_words(uint32_t* line, int64 from, int64 to)
 {
 	if (from <= to)
-		std::memset(line + from, 0, size_t(to - from + 1) * sizeof(uint32));
+		std::memset(line + from, 0, size_t(to - from + 1) * sizeof(uint32_t));
 }
 
 
@@ -57,7 +57,7 @@ join_rows(int64& top, int64& bottom, int64 otherTop, int64 otherBottom)
 } // namespace
 
 
-FrameBands::FrameBands(size_t keptBytes) : fKeptCapacity(keptBytes / sizeof(uint32))
+FrameBands::FrameBands(size_t keptBytes) : fKeptCapacity(keptBytes / sizeof(uint32_t))
 {
 	_ForgetReached();
 }
@@ -102,7 +102,7 @@ FrameBands::ClearDrawn(const Canvas& canvas)
 {
 	const PixelRect drawn = _Reach(canvas);
 	if (!drawn.IsEmpty()) {
-		const size_t bytes = size_t(drawn.right - drawn.left + 1) * sizeof(uint32);
+		const size_t bytes = size_t(drawn.right - drawn.left + 1) * sizeof(uint32_t);
 		for (int64 row = drawn.top; row <= drawn.bottom; row++)
 			std::memset(
 				canvas.pixels.bits + row * canvas.pixels.wordsPerRow + drawn.left, 0, bytes);
@@ -150,7 +150,7 @@ FrameBands::StartFrame(const Canvas& canvas, const FrameKey* key, bool wholeClea
 	// Taken once, for the first frame that is kept; pages that nothing is
 	// written to take no memory.
 	if (fKeptWords == nullptr && fKeptCapacity > 0) {
-		fKeptWords.reset(new uint32[fKeptCapacity]);
+		fKeptWords.reset(new uint32_t[fKeptCapacity]);
 		fKept.reserve(kMostKept);
 	}
 	if (!fKeptFull && fKept.size() < kMostKept && fKeptWords != nullptr) {
@@ -162,7 +162,7 @@ FrameBands::StartFrame(const Canvas& canvas, const FrameKey* key, bool wholeClea
 
 
 bool
-FrameBands::Hold(const BPoint corner[3], uint32 word)
+FrameBands::Hold(const BPoint corner[3], uint32_t word)
 {
 	if (!fPending || fPendingTriangles.size() == kMostPending)
 		return false;
@@ -173,7 +173,7 @@ FrameBands::Hold(const BPoint corner[3], uint32 word)
 
 
 void
-FrameBands::Add(const Canvas& canvas, const BPoint corner[3], uint32 word)
+FrameBands::Add(const Canvas& canvas, const BPoint corner[3], uint32_t word)
 {
 	if (Hold(corner, word))
 		return;
@@ -294,7 +294,7 @@ FrameBands::DrawPending(const Canvas& canvas)
 				_ClearBeyond(canvas, row, 0, -1);
 				continue;
 			}
-			uint32* line = fBand.data() + (row - first) * wordsPerRow;
+			uint32_t* line = fBand.data() + (row - first) * wordsPerRow;
 			int64 left = reach.left;
 			int64 right = reach.right;
 			while (left <= right && line[left] == 0)
@@ -303,7 +303,7 @@ FrameBands::DrawPending(const Canvas& canvas)
 				right--;
 			int64 count = 0;
 			if (left <= right) {
-				const size_t bytes = size_t(right - left + 1) * sizeof(uint32);
+				const size_t bytes = size_t(right - left + 1) * sizeof(uint32_t);
 				std::memcpy(pixels.bits + row * wordsPerRow + left, line + left, bytes);
 				if (fKeeping == Keeping::kOpen)
 					count = fill::find_runs(line + left, right - left + 1, fRowRuns.data());
@@ -319,9 +319,9 @@ FrameBands::DrawPending(const Canvas& canvas)
 				fKeptUsed = keptStart;
 				continue;
 			}
-			uint32* kept = fKeptWords.get() + fKeptUsed;
-			kept[0] = uint32(left);
-			kept[1] = uint32(count);
+			uint32_t* kept = fKeptWords.get() + fKeptUsed;
+			kept[0] = uint32_t(left);
+			kept[1] = uint32_t(count);
 			std::copy_n(fRowRuns.data(), count, kept + 2);
 			fKeptUsed += size_t(count) + 2;
 		}
@@ -369,7 +369,7 @@ FrameBands::ChangedRect(const Canvas& canvas, PixelRect& changed) const
 size_t
 FrameBands::KeptBytes() const
 {
-	return fKeptUsed * sizeof(uint32);
+	return fKeptUsed * sizeof(uint32_t);
 }
 
 
@@ -450,7 +450,7 @@ FrameBands::_RowsFrom(const PixelRect& rect)
 void
 FrameBands::_ClearBeyond(const Canvas& canvas, int64 row, int64 left, int64 right)
 {
-	uint32* line = canvas.pixels.bits + row * canvas.pixels.wordsPerRow;
+	uint32_t* line = canvas.pixels.bits + row * canvas.pixels.wordsPerRow;
 	const RowSpan last = fRows[size_t(row)];
 	if (left > right) {
 		clear_words(line, last.left, last.right);
@@ -466,7 +466,7 @@ FrameBands::_ClearBeyond(const Canvas& canvas, int64 row, int64 left, int64 righ
 void
 FrameBands::_Replay(const Canvas& canvas, const KeptFrame& frame)
 {
-	const uint32* kept = fKeptWords.get() + frame.start;
+	const uint32_t* kept = fKeptWords.get() + frame.start;
 	int64 top = fRowsTop;
 	int64 bottom = fRowsBottom;
 	join_rows(top, bottom, frame.top, frame.top + frame.rows - 1);

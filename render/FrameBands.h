@@ -14,6 +14,7 @@
 #include <SupportDefs.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -21,7 +22,7 @@
 struct FrameKey
 {
 	// The amplitude's bits.
-	uint32 amplitude = 0;
+	uint32_t amplitude = 0;
 	int32 triangles = 0;
 	int32 mode = 0;
 
@@ -76,9 +77,9 @@ public:
 	// FinishFrame is kept under it where it fits.
 	bool StartFrame(const Canvas& canvas, const FrameKey* key, bool wholeCleared);
 	// A flat triangle in the pixel word, drawn at once outside a frame.
-	void Add(const Canvas& canvas, const BPoint corner[3], uint32 word);
+	void Add(const Canvas& canvas, const BPoint corner[3], uint32_t word);
 	// The same, for a started frame with room for it: false otherwise.
-	bool Hold(const BPoint corner[3], uint32 word);
+	bool Hold(const BPoint corner[3], uint32_t word);
 	// Draws what the frame holds back.
 	void DrawPending(const Canvas& canvas);
 	void FinishFrame(const Canvas& canvas);
@@ -96,7 +97,7 @@ private:
 	struct PendingTriangle
 	{
 		BPoint corner[3];
-		uint32 word;
+		uint32_t word;
 		// The bands of rows the triangle may cover; first > last for none.
 		int32 firstBand;
 		int32 lastBand;
@@ -172,13 +173,13 @@ private:
 	int64 fRowsBottom = -1;
 	bool fRowsKnown = false;
 	// The band of rows of its own, 0 between frames, and one row's runs.
-	std::vector<uint32> fBand;
-	std::vector<uint32> fRowRuns;
+	std::vector<uint32_t> fBand;
+	std::vector<uint32_t> fRowRuns;
 
 	// The kept frames, of one kind (the key's triangles and mode) and one
 	// canvas.
 	size_t fKeptCapacity;
-	std::unique_ptr<uint32[]> fKeptWords;
+	std::unique_ptr<uint32_t[]> fKeptWords;
 	size_t fKeptUsed = 0;
 	bool fKeptFull = false;
 	std::vector<KeptFrame> fKept;

@@ -13,6 +13,7 @@
 #include <View.h>
 
 #include <bit>
+#include <cstdint>
 
 
 float f = 0.05f;
@@ -94,7 +95,7 @@ ZIDoziziZivaz::Draw(BView* view, int32 frame)
 	// Only flat frames are kept, so that the other modes' texts still print.
 	bool kept = false;
 	if (mode == 2)
-		kept = buffer->StartFrame(FrameKey{std::bit_cast<uint32>(f), surface->count, mode});
+		kept = buffer->StartFrame(FrameKey{std::bit_cast<uint32_t>(f), surface->count, mode});
 	else
 		buffer->StartFrame();
 	if (!kept) {
