@@ -177,11 +177,10 @@ FrameBands::Add(const Canvas& canvas, const BPoint corner[3], uint32_t word)
 {
 	if (Hold(corner, word))
 		return;
+	// Drawn in parts, or after its end, a frame is not kept.
 	_StopKeeping();
 	if (fPending) {
-		// Drawn in parts, the frame is not kept.
 		DrawPending(canvas);
-		_StopKeeping();
 		fPending = true;
 		Hold(corner, word);
 		return;

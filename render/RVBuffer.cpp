@@ -224,6 +224,8 @@ RVBuffer::Clear()
 	// width words apart; never beyond the bitmap.
 	const size_t words
 		= std::min(size_t(width) * size_t(height), size_t(BitsLength()) / sizeof(uint32));
+	// Plain stores, not streamed ones: the frame's rows come next and find
+	// the lines in the cache.
 	std::memset(Bits(), 0, words * sizeof(uint32));
 }
 
@@ -232,7 +234,7 @@ void
 RVBuffer::ClearDrawn()
 {
 	const FrameBands::Canvas canvas = _Canvas();
-	fFrame.DrawPending(canvas);
+	fFrame.FinishFrame(canvas);
 	if (fFrame.MustClearAll(canvas))
 		Clear();
 	else
@@ -258,7 +260,7 @@ bool
 RVBuffer::_StartFrame(const FrameKey* key)
 {
 	const FrameBands::Canvas canvas = _Canvas();
-	fFrame.DrawPending(canvas);
+	fFrame.FinishFrame(canvas);
 	const bool wholeCleared = fFrame.MustClearAll(canvas);
 	if (wholeCleared)
 		Clear();

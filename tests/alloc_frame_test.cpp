@@ -1,6 +1,8 @@
-// Heap use of a steady-state frame. Frame 0 builds the buffer and the mesh;
-// after it, neither a frame of the saver, which fills its triangles itself,
-// nor the host's headless loop allocates anything.
+// Heap use of a steady-state frame. Frame 0 builds the buffer, the mesh and
+// its exponentials, and takes the room for the frames the buffer keeps;
+// after it, neither a frame of the saver, which fills its triangles itself
+// and keeps the first frame of each amplitude, nor the host's headless loop
+// allocates anything.
 //
 // Replaces the global operator new, so it stays out of the sanitizer build.
 #include <gtest/gtest.h>
@@ -36,7 +38,8 @@ TEST(AllocFrame, SaverFrameAllocatesNothing)
 		BView view(BRect(0, 0, 319, 239), "host", 0, 0);
 		ASSERT_EQ(saver->StartSaver(&view, false), B_OK);
 		saver->Draw(&view, 0);
-		// Beyond a full rise and fall, turns included.
+		// Beyond a full rise and fall, turns included: frames drawn and
+		// kept, and frames written from what was kept.
 		for (int32 frame = 1; frame <= 45; frame++) {
 			const size_t allocations = counting_new::Allocations();
 			const size_t deallocations = counting_new::Deallocations();
