@@ -43,8 +43,10 @@ struct PixelRect
 class FrameBands
 {
 public:
-	// What the kept frames may take: the 21 frames of a rise and fall at
-	// 3840x2160 detail 10 take 31 MB, at 1920x1080 detail 5 5 MB.
+	// What the kept frames may take: the 21 frames of a rise and fall take
+	// 18 MiB at 3840x2160 detail 10 and 6 MiB at 1920x1080 detail 5, and the
+	// first rise's 18, which are kept too, about as much again; at 7680x4320
+	// detail 10 the bound keeps 14 of the 21.
 	static constexpr size_t kKeptBytes = size_t(64) << 20;
 
 	// The bitmap that the frames are drawn into.
