@@ -155,14 +155,15 @@ write_chunk(FILE* file, const char type[4], const uint8* data, size_t size)
 	uint8 head[8];
 	put_big_endian(head, uint32(size));
 	std::memcpy(head + 4, type, 4);
-	// zlib takes no data (a null pointer) for the start of a checksum.
+	// A chunk without data has no pointer to it, which zlib would take for
+	// the start of a checksum.
 	uLong crc = crc32_z(0, head + 4, 4);
 	if (size > 0)
 		crc = crc32_z(crc, data, size);
 	uint8 tail[4];
 	put_big_endian(tail, uint32(crc));
 	return std::fwrite(head, 1, sizeof head, file) == sizeof head
-		&& std::fwrite(data, 1, size, file) == size
+		&& (size == 0 || std::fwrite(data, 1, size, file) == size)
 		&& std::fwrite(tail, 1, sizeof tail, file) == sizeof tail;
 }
 
