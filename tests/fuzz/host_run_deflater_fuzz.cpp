@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include <zlib.h>
@@ -45,10 +44,9 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	stream.next_out = back.data();
 	stream.avail_out = uInt(back.size());
 	const int result = inflate(&stream, Z_FINISH);
-	const size_t inflated = stream.total_out;
+	back.resize(stream.total_out);
 	inflateEnd(&stream);
-	if (result != Z_STREAM_END || inflated != bytes.size()
-		|| std::memcmp(back.data(), bytes.data(), bytes.size()) != 0) {
+	if (result != Z_STREAM_END || back != bytes) {
 		std::fprintf(stderr, "inflates to other bytes (%d)\n", result);
 		std::abort();
 	}
