@@ -88,11 +88,12 @@ ZIDoziziZivaz::Draw(BView* view, int32 frame)
 
 	StepAmplitude(f, dx);
 
-	// The last frame's pixels are cleared together with this frame's fill,
-	// and only what either of them reached goes to the screen. The face
-	// comes back to each amplitude every rise and fall: a flat frame the
-	// buffer kept is written again rather than made anew.
-	// Only flat frames are kept, so that the other modes' texts still print.
+	// The last frame's pixels are cleared where this frame does not cover
+	// them, and only what either of them reached goes to the screen. The
+	// face comes back to each amplitude every rise and fall, so the buffer
+	// keeps the flat frames it draws and writes a kept one again rather than
+	// have it made anew; only flat ones, so that the other modes' texts
+	// still print.
 	bool kept = false;
 	if (mode == 2)
 		kept = buffer->StartFrame(FrameKey{std::bit_cast<uint32_t>(f), surface->count, mode});
