@@ -169,10 +169,10 @@ write_chunk(FILE* file, const char type[4], const uint8* data, size_t size)
 
 
 // The picture as PNG: each row filtered by Up, the rows one zlib stream
-// that codes runs only (RunDeflater); on the frames that takes an eighth of
-// the time of adaptive filters and zlib's fastest level, and makes files a
-// seventh smaller. `row` has room for a filtered row. Returns false
-// with `failure` filled in.
+// that codes runs only (RunDeflater); a 1920x1080 frame takes a ninth of
+// the time of adaptive filters and zlib's fastest level (3.6 against
+// 32.8 ms) and its file is a seventh smaller. `row` has room for a filtered
+// row. Returns false with `failure` filled in.
 bool
 encode(FILE* file, const BBitmap& bitmap, std::vector<uint8>& row, RunDeflater& deflater,
 	PngFailure& failure)
