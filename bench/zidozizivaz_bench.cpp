@@ -529,7 +529,8 @@ DrawnSaver(benchmark::State& state, Size size, int detail)
 }
 
 
-// A saver of the detail, started on a view of the size and past frame 0.
+// A saver of the detail, started on a view of the size and past the first
+// rise and fall, after which every frame is written from a kept one.
 struct RunningSaver
 {
 	RunningSaver(Size size, int detail) :
@@ -539,16 +540,20 @@ struct RunningSaver
 		settings.AddInt8("detail", (int8)detail);
 		saver.reset(instantiate_screen_saver(&settings, 0));
 		saver->StartSaver(&view, false);
-		saver->Draw(&view, 0);
+		for (frame = 0; frame < kSteadyFrame; frame++)
+			saver->Draw(&view, frame);
 	}
 
 	~RunningSaver() { saver->StopSaver(); }
 
 	void Draw() { saver->Draw(&view, frame++); }
 
+	// The first rise's 18 frames and a rise and fall's 40.
+	static constexpr int32 kSteadyFrame = 58;
+
 	BView view;
 	std::unique_ptr<BScreenSaver> saver;
-	int32 frame = 1;
+	int32 frame = 0;
 };
 
 
