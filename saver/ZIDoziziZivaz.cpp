@@ -12,8 +12,8 @@
 #include <StringView.h>
 #include <View.h>
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 
 float f = 0.05f;
@@ -95,9 +95,13 @@ ZIDoziziZivaz::Draw(BView* view, int32 frame)
 	// have it made anew; only flat ones, so that the other modes' texts
 	// still print.
 	bool kept = false;
-	if (mode == 2)
-		kept = buffer->StartFrame(FrameKey{std::bit_cast<uint32_t>(f), surface->count, mode});
-	else
+	if (mode == 2) {
+		// The amplitude's bits by copy: the C++ library of Debian's
+		// emscripten has no std::bit_cast.
+		uint32_t amplitude;
+		std::memcpy(&amplitude, &f, sizeof amplitude);
+		kept = buffer->StartFrame(FrameKey{amplitude, surface->count, mode});
+	} else
 		buffer->StartFrame();
 	if (!kept) {
 		Set(surface, f);
