@@ -292,6 +292,17 @@ format_settings(const BMessage& message, std::string& text, std::string& error)
 
 
 bool
+same_settings(const BMessage& a, const BMessage& b)
+{
+	std::string aText;
+	std::string bText;
+	std::string ignored;
+	return format_settings(a, aText, ignored) && format_settings(b, bText, ignored)
+		&& aText == bText;
+}
+
+
+bool
 SettingsDocument::Parse(std::string_view text, std::string& error)
 {
 	fLines.clear();

@@ -32,6 +32,11 @@ bool parse_settings(std::string_view text, BMessage& into, std::string& error);
 // characters, or a string with bytes that are not UTF-8.
 bool format_settings(const BMessage& message, std::string& text, std::string& error);
 
+// Whether two states of a saver are the same: the same fields, with the same
+// values in the same order. A settings panel closed on the state that it
+// opened with saves nothing.
+bool same_settings(const BMessage& a, const BMessage& b);
+
 
 // A settings file as its lines, so that a save changes only the lines of the
 // fields it sets: comments, blank lines, other fields, line ends and the

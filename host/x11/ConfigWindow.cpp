@@ -133,19 +133,6 @@ private:
 	bool fChanged = false;
 };
 
-
-// Whether a saver's state is the same as the one it had: the same fields,
-// with the same values in the same order.
-bool
-same_state(const BMessage& a, const BMessage& b)
-{
-	std::string aText;
-	std::string bText;
-	std::string ignored;
-	return format_settings(a, aText, ignored) && format_settings(b, bText, ignored)
-		&& aText == bText;
-}
-
 } // namespace
 
 
@@ -224,7 +211,7 @@ run_config_window(BScreenSaver& saver, const SettingsStore& store, int stopFd, s
 		panel.Close();
 		return true;
 	}
-	if (opened && same_state(message, opening))
+	if (opened && same_settings(message, opening))
 		return true;
 	std::string kept;
 	const bool saved = store.Save(message, error, &kept);

@@ -1,11 +1,12 @@
 #include <Bitmap.h>
 #include <View.h>
 
+#include "platform/src/AlignedMemory.h"
+
 #include <BitmapMemory.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 
@@ -58,7 +59,7 @@ BBitmap::FreeBits::operator()(void* bits) const
 	if (provider != nullptr)
 		provider->Free(bits);
 	else
-		std::free(bits);
+		BPrivate::free_aligned(bits);
 }
 
 
@@ -81,7 +82,7 @@ BBitmap::BBitmap(BRect bounds, color_space space, bool, bool) : fBounds(bounds),
 	if (bits != nullptr)
 		fBits = std::unique_ptr<void, FreeBits>(bits, FreeBits{provider});
 	else {
-		bits = std::aligned_alloc(64, (length + 63) / 64 * 64);
+		bits = BPrivate::allocate_aligned((length + 63) / 64 * 64);
 		if (bits == nullptr)
 			return;
 		fBits.reset(bits);

@@ -2,11 +2,12 @@
 // which opens the user's mail client on a new message.
 #include <Roster.h>
 
+#include "platform/src/MailArguments.h"
+
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -22,31 +23,7 @@ extern char** environ;
 
 namespace {
 
-constexpr std::string_view kMailType = "text/x-email";
 constexpr const char* kMailHandler = "xdg-email";
-constexpr std::string_view kMailScheme = "mailto:";
-
-
-// RFC 3986 unreserved characters and '@' stay; every other byte becomes %XX.
-std::string
-percent_encoded(std::string_view text)
-{
-	static constexpr char kHexDigits[] = "0123456789ABCDEF";
-	std::string encoded;
-	for (const char c : text) {
-		const unsigned char byte = static_cast<unsigned char>(c);
-		if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')
-			|| (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_'
-			|| byte == '~' || byte == '@') {
-			encoded += c;
-		} else {
-			encoded += '%';
-			encoded += kHexDigits[byte >> 4];
-			encoded += kHexDigits[byte & 0xf];
-		}
-	}
-	return encoded;
-}
 
 
 // Children whose waiter thread could not be started; reaped without waiting
@@ -151,30 +128,18 @@ BRoster::~BRoster()
 status_t
 BRoster::Launch(const char* mimeType, int argc, const char* const* argv, team_id* team) const
 {
-	if (mimeType == nullptr || std::string_view(mimeType) != kMailType)
-		return B_LAUNCH_FAILED;
-	if (argc < 0 || (argc > 0 && argv == nullptr))
-		return B_BAD_VALUE;
-
-	// The mail arguments: one "mailto:ADDRESS" and "-subject" SUBJECT.
-	std::vector<std::string> arguments = {kMailHandler};
-	std::string uri;
-	for (int i = 0; i < argc; i++) {
-		if (argv[i] == nullptr)
-			return B_BAD_VALUE;
-		const std::string_view argument = argv[i];
-		if (argument == "-subject") {
-			if (i + 1 >= argc || argv[i + 1] == nullptr)
-				return B_BAD_VALUE;
-			arguments.push_back("--subject");
-			arguments.push_back(argv[++i]);
-		} else if (argument.starts_with(kMailScheme) && uri.empty()) {
-			uri = std::string(kMailScheme) + percent_encoded(argument.substr(kMailScheme.size()));
-		} else
-			return B_BAD_VALUE;
+	BPrivate::MailArguments mail;
+	if (const status_t status = BPrivate::read_mail_arguments(mimeType, argc, argv, mail);
+		status != B_OK) {
+		return status;
 	}
-	if (!uri.empty())
-		arguments.push_back(uri);
+	std::vector<std::string> arguments = {kMailHandler};
+	for (const std::string& subject : mail.subjects) {
+		arguments.push_back("--subject");
+		arguments.push_back(subject);
+	}
+	if (!mail.uri.empty())
+		arguments.push_back(mail.uri);
 
 	std::vector<char*> vector;
 	for (std::string& argument : arguments)

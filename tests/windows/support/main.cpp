@@ -1,0 +1,10 @@
+// Test entry point of the Windows tests.
+#include <gtest/gtest.h>
+
+
+int
+main(int argc, char** argv)
+{
+	testing::InitGoogleTest(&argc, argv);
+	return RUN_ALL_TESTS();
+}

@@ -1,0 +1,128 @@
+#include "tests/windows/support/scr_process.h"
+
+#include <gtest/gtest.h>
+
+
+namespace test {
+
+namespace {
+
+std::wstring
+wide(const std::string& text)
+{
+	return std::wstring(text.begin(), text.end());
+}
+
+
+struct WindowSearch
+{
+	DWORD process;
+	const wchar_t* windowClass;
+	HWND found;
+};
+
+
+BOOL CALLBACK
+match_window(HWND window, LPARAM parameter)
+{
+	auto* search = reinterpret_cast<WindowSearch*>(parameter);
+	DWORD process = 0;
+	GetWindowThreadProcessId(window, &process);
+	wchar_t name[128];
+	if (process == search->process && GetClassNameW(window, name, 128) > 0
+		&& std::wstring(name) == search->windowClass) {
+		search->found = window;
+		return FALSE;
+	}
+	return TRUE;
+}
+
+} // namespace
+
+
+ScrProcess::ScrProcess(const std::vector<std::string>& arguments)
+{
+	std::wstring commandLine = L"\"" + wide(ZZ_SCR_PATH) + L"\"";
+	for (const std::string& argument : arguments)
+		commandLine += L" " + wide(argument);
+
+	SECURITY_ATTRIBUTES inherited = {sizeof(inherited), nullptr, TRUE};
+	HANDLE writeEnd = nullptr;
+	if (!CreatePipe(&fReadEnd, &writeEnd, &inherited, 0)) {
+		ADD_FAILURE() << "no pipe";
+		return;
+	}
+	SetHandleInformation(fReadEnd, HANDLE_FLAG_INHERIT, 0);
+	STARTUPINFOW startup = {};
+	startup.cb = sizeof(startup);
+	startup.dwFlags = STARTF_USESTDHANDLES;
+	startup.hStdInput = nullptr;
+	startup.hStdOutput = writeEnd;
+	startup.hStdError = writeEnd;
+	PROCESS_INFORMATION information = {};
+	if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+			&startup, &information)) {
+		fProcess = information.hProcess;
+		fId = information.dwProcessId;
+		CloseHandle(information.hThread);
+	} else
+		ADD_FAILURE() << "cannot start " << ZZ_SCR_PATH;
+	CloseHandle(writeEnd);
+	fReader = std::thread([this] {
+		char buffer[4096];
+		DWORD got;
+		while (ReadFile(fReadEnd, buffer, sizeof(buffer), &got, nullptr) && got > 0)
+			fOutput.append(buffer, got);
+	});
+}
+
+
+ScrProcess::~ScrProcess()
+{
+	if (Running())
+		TerminateProcess(fProcess, 9);
+	Wait();
+	if (fReader.joinable())
+		fReader.join();
+	if (fProcess != nullptr)
+		CloseHandle(fProcess);
+	CloseHandle(fReadEnd);
+}
+
+
+bool
+ScrProcess::Running() const
+{
+	return fProcess != nullptr && WaitForSingleObject(fProcess, 0) == WAIT_TIMEOUT;
+}
+
+
+int
+ScrProcess::Wait(std::chrono::milliseconds timeout)
+{
+	if (fProcess == nullptr)
+		return -1;
+	if (WaitForSingleObject(fProcess, DWORD(timeout.count())) != WAIT_OBJECT_0) {
+		TerminateProcess(fProcess, 9);
+		WaitForSingleObject(fProcess, INFINITE);
+		if (fReader.joinable())
+			fReader.join();
+		return -1;
+	}
+	if (fReader.joinable())
+		fReader.join();
+	DWORD code = 0;
+	GetExitCodeProcess(fProcess, &code);
+	return int(code);
+}
+
+
+HWND
+window_of_process(DWORD process, const wchar_t* windowClass)
+{
+	WindowSearch search = {process, windowClass, nullptr};
+	EnumWindows(match_window, reinterpret_cast<LPARAM>(&search));
+	return search.found;
+}
+
+} // namespace test

@@ -1,0 +1,287 @@
+// ZIDoziziZivaz.scr as Windows' screen-saver settings run it: its command
+// line, full screen (frames equal to the headless host's, pixel for pixel,
+// and the input that ends it), the settings panel saving into the registry,
+// and the preview inside a window of another process.
+#include "host/windows/RegistrySettings.h"
+#include "host/windows/SettingsWindow.h"
+#include "tests/windows/support/png_frames.h"
+#include "tests/windows/support/scr_process.h"
+#include "tests/windows/support/screen_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <windows.h>
+
+
+using namespace std::chrono_literals;
+using test::ScrProcess;
+
+
+namespace {
+
+constexpr int kScreenWidth = ZZ_SCREEN_WIDTH;
+constexpr int kScreenHeight = ZZ_SCREEN_HEIGHT;
+constexpr int kFullScreenFrames = 80;
+
+
+void
+press_key(WORD key)
+{
+	INPUT inputs[2] = {};
+	inputs[0].type = INPUT_KEYBOARD;
+	inputs[0].ki.wVk = key;
+	inputs[1] = inputs[0];
+	inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+	ASSERT_EQ(SendInput(2, inputs, sizeof(INPUT)), 2u);
+}
+
+
+void
+move_pointer(int dx, int dy)
+{
+	INPUT input = {};
+	input.type = INPUT_MOUSE;
+	input.mi.dx = dx;
+	input.mi.dy = dy;
+	input.mi.dwFlags = MOUSEEVENTF_MOVE;
+	ASSERT_EQ(SendInput(1, &input, sizeof(INPUT)), 1u);
+}
+
+
+std::vector<test::Frame>
+full_screen_frames(int detail)
+{
+	return test::read_headless_frames(
+		test::headless_run(kScreenWidth, kScreenHeight, detail, kFullScreenFrames),
+		kFullScreenFrames);
+}
+
+
+// Whether the process is still running after a while in which it would
+// have ended.
+bool
+still_running_after_a_while(const ScrProcess& process)
+{
+	std::this_thread::sleep_for(1s);
+	return process.Running();
+}
+
+
+DWORD
+stored_detail()
+{
+	DWORD value = 0;
+	DWORD size = sizeof(value);
+	if (RegGetValueW(HKEY_CURRENT_USER, host::kSettingsKey, L"detail", RRF_RT_REG_DWORD, nullptr,
+			&value, &size)
+		!= ERROR_SUCCESS) {
+		return 0;
+	}
+	return value;
+}
+
+
+// Every full-screen test starts from the module's default: no stored
+// detail.
+class WindowsScr : public testing::Test
+{
+protected:
+	void SetUp() override { RegDeleteTreeW(HKEY_CURRENT_USER, host::kSettingsKey); }
+	void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, host::kSettingsKey); }
+};
+
+
+// The test's own window, as the screen-saver settings' preview area: a
+// parent for the .scr's /p.
+class PreviewParent
+{
+public:
+	PreviewParent(int width, int height)
+	{
+		WNDCLASSEXW windowClass = {};
+		windowClass.cbSize = sizeof(windowClass);
+		windowClass.lpfnWndProc = DefWindowProcW;
+		windowClass.hInstance = GetModuleHandleW(nullptr);
+		windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+		windowClass.lpszClassName = L"preview parent";
+		RegisterClassExW(&windowClass);
+		fWindow = CreateWindowExW(0, windowClass.lpszClassName, L"preview parent",
+			WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 40, 40, 100, 100, nullptr,
+			nullptr, windowClass.hInstance, nullptr);
+		Resize(width, height);
+	}
+
+	~PreviewParent() { Destroy(); }
+
+	HWND Window() const { return fWindow; }
+
+	void Resize(int width, int height)
+	{
+		RECT frame = {0, 0, width, height};
+		AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+		SetWindowPos(fWindow, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+			SWP_NOMOVE | SWP_NOZORDER);
+	}
+
+	// The client area's top-left corner on the screen.
+	POINT Origin() const
+	{
+		POINT origin = {0, 0};
+		ClientToScreen(fWindow, &origin);
+		return origin;
+	}
+
+	void Destroy()
+	{
+		if (fWindow != nullptr)
+			DestroyWindow(fWindow);
+		fWindow = nullptr;
+	}
+
+private:
+	HWND fWindow = nullptr;
+};
+
+} // namespace
+
+
+TEST_F(WindowsScr, ABadCommandLineIsOneLineOnStandardErrorAndStatusTwo)
+{
+	const std::pair<std::vector<std::string>, std::string> cases[] = {
+		{{"/x"}, "ZIDoziziZivaz: unknown option '/x' (use /s, /p HWND or /c[:HWND])\n"},
+		{{"/p"}, "ZIDoziziZivaz: /p needs the handle of the window to draw in (use /s, /p HWND "
+				 "or /c[:HWND])\n"},
+		{{"/s", "extra"}, "ZIDoziziZivaz: unexpected argument 'extra' (use /s, /p HWND or "
+						  "/c[:HWND])\n"},
+	};
+	for (const auto& [arguments, line] : cases) {
+		SCOPED_TRACE(testing::PrintToString(arguments));
+		ScrProcess process(arguments);
+		EXPECT_EQ(process.Wait(), 2);
+		EXPECT_EQ(process.Output(), line);
+	}
+}
+
+
+TEST_F(WindowsScr, APreviewOfNoWindowIsOneLineAndStatusOne)
+{
+	ScrProcess process({"/p", "12345"});
+	EXPECT_EQ(process.Wait(), 1);
+	EXPECT_EQ(process.Output().rfind("ZIDoziziZivaz: no such window: 12345", 0), 0u)
+		<< process.Output();
+}
+
+
+TEST_F(WindowsScr, FullScreenShowsTheHeadlessFramesAndEndsOnMotionBeyondAFewPixels)
+{
+	const std::vector<test::Frame> frames = full_screen_frames(5);
+	ASSERT_EQ(frames.size(), size_t(kFullScreenFrames));
+	ScrProcess process({"/s"});
+	ASSERT_TRUE(test::screen_shows_one_of(frames, 0, 0)) << "no headless frame on the screen";
+	// Again later, as the face moves on.
+	ASSERT_TRUE(test::screen_shows_one_of(frames, 0, 0));
+
+	// A nudge of the pointer is not a user coming back.
+	move_pointer(2, 2);
+	EXPECT_TRUE(still_running_after_a_while(process));
+	move_pointer(30, 30);
+	EXPECT_EQ(process.Wait(10s), 0);
+}
+
+
+TEST_F(WindowsScr, FullScreenEndsOnAKeyAndASecondRunEndsAtOnce)
+{
+	ScrProcess process({"/s"});
+	ASSERT_TRUE(test::screen_shows_one_of(full_screen_frames(5), 0, 0));
+
+	ScrProcess second({"/s"});
+	EXPECT_EQ(second.Wait(10s), 0);
+	EXPECT_TRUE(process.Running());
+
+	press_key(VK_SPACE);
+	EXPECT_EQ(process.Wait(10s), 0);
+}
+
+
+TEST_F(WindowsScr, TheSettingsSaveTabRightEscapeAsDetailSixAndFullScreenDrawsIt)
+{
+	{
+		ScrProcess settings({"/c"});
+		HWND window = nullptr;
+		ASSERT_TRUE(test::wait_until([&] {
+			window = test::window_of_process(settings.Id(), host::kSettingsWindowClass);
+			return window != nullptr && IsWindowVisible(window);
+		}));
+		RECT client;
+		GetClientRect(window, &client);
+		EXPECT_EQ(client.right, 420);
+		EXPECT_EQ(client.bottom, 396);
+		// The panel is drawn: the window's grey around it.
+		POINT origin = {0, 0};
+		ClientToScreen(window, &origin);
+		ASSERT_TRUE(test::wait_until([&] {
+			return test::capture_screen(origin.x + 2, origin.y + 2, 1, 1).words
+				== std::vector<uint32_t>{0xd8d8d8};
+		}));
+
+		SetForegroundWindow(window);
+		ASSERT_TRUE(test::wait_until([&] { return GetForegroundWindow() == window; }));
+		press_key(VK_TAB);
+		press_key(VK_RIGHT);
+		press_key(VK_ESCAPE);
+		EXPECT_EQ(settings.Wait(10s), 0) << settings.Output();
+		EXPECT_EQ(settings.Output(), "");
+	}
+	EXPECT_EQ(stored_detail(), 6u);
+
+	ScrProcess process({"/s"});
+	EXPECT_TRUE(test::screen_shows_one_of(full_screen_frames(6), 0, 0));
+	press_key(VK_ESCAPE);
+	EXPECT_EQ(process.Wait(10s), 0);
+}
+
+
+TEST_F(WindowsScr, TheSettingsClosedWithoutAChangeWriteNothing)
+{
+	ScrProcess settings({"/c"});
+	HWND window = nullptr;
+	ASSERT_TRUE(test::wait_until([&] {
+		window = test::window_of_process(settings.Id(), host::kSettingsWindowClass);
+		return window != nullptr && IsWindowVisible(window);
+	}));
+	PostMessageW(window, WM_CLOSE, 0, 0);
+	EXPECT_EQ(settings.Wait(10s), 0);
+	HKEY key;
+	EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, host::kSettingsKey, 0, KEY_READ, &key),
+		ERROR_SUCCESS);
+}
+
+
+TEST_F(WindowsScr, ThePreviewDrawsInsideItsParentFollowsItsSizeAndEndsWithIt)
+{
+	const std::vector<test::Frame> small
+		= test::read_headless_frames(test::headless_run(160, 120, 5, 80), 80);
+	const std::vector<test::Frame> larger
+		= test::read_headless_frames(test::headless_run(200, 150, 5, 80), 80);
+	PreviewParent parent(160, 120);
+	ScrProcess process({"/p", std::to_string(reinterpret_cast<uintptr_t>(parent.Window()))});
+	ASSERT_TRUE(test::wait_until([&] {
+		return FindWindowExW(parent.Window(), nullptr, L"ZIDoziziZivaz", nullptr) != nullptr;
+	})) << process.Output();
+
+	// The frames' count starts again with the new size, so the same frames
+	// show at either size.
+	POINT origin = parent.Origin();
+	EXPECT_TRUE(test::screen_shows_one_of(small, origin.x, origin.y));
+	parent.Resize(200, 150);
+	origin = parent.Origin();
+	EXPECT_TRUE(test::screen_shows_one_of(larger, origin.x, origin.y));
+
+	parent.Destroy();
+	EXPECT_EQ(process.Wait(10s), 0) << process.Output();
+}
