@@ -133,9 +133,8 @@ TEST_F(WindowsRegistrySettings, AStateWithoutADetailWritesNothing)
 
 TEST_F(WindowsRegistrySettings, AKeyThatCannotBeMadeIsOneLine)
 {
-	// A value named like the key's parent stands in its way: a key's name
-	// may not end in a separator.
-	const host::RegistrySettings store(std::wstring(kTestKey) + L"\\\\");
+	// A key's name has at most 255 characters.
+	const host::RegistrySettings store(std::wstring(kTestKey) + L"\\" + std::wstring(300, L'x'));
 	BMessage state;
 	state.AddInt8("detail", 7);
 	std::string error;

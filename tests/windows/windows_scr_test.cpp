@@ -5,6 +5,7 @@
 #include "host/windows/RegistrySettings.h"
 #include "host/windows/SettingsWindow.h"
 #include "tests/windows/support/png_frames.h"
+#include "tests/windows/support/preview_parent.h"
 #include "tests/windows/support/scr_process.h"
 #include "tests/windows/support/screen_capture.h"
 
@@ -93,58 +94,6 @@ class WindowsScr : public testing::Test
 protected:
 	void SetUp() override { RegDeleteTreeW(HKEY_CURRENT_USER, host::kSettingsKey); }
 	void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, host::kSettingsKey); }
-};
-
-
-// The test's own window, as the screen-saver settings' preview area: a
-// parent for the .scr's /p.
-class PreviewParent
-{
-public:
-	PreviewParent(int width, int height)
-	{
-		WNDCLASSEXW windowClass = {};
-		windowClass.cbSize = sizeof(windowClass);
-		windowClass.lpfnWndProc = DefWindowProcW;
-		windowClass.hInstance = GetModuleHandleW(nullptr);
-		windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-		windowClass.lpszClassName = L"preview parent";
-		RegisterClassExW(&windowClass);
-		fWindow = CreateWindowExW(0, windowClass.lpszClassName, L"preview parent",
-			WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 40, 40, 100, 100, nullptr,
-			nullptr, windowClass.hInstance, nullptr);
-		Resize(width, height);
-	}
-
-	~PreviewParent() { Destroy(); }
-
-	HWND Window() const { return fWindow; }
-
-	void Resize(int width, int height)
-	{
-		RECT frame = {0, 0, width, height};
-		AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-		SetWindowPos(fWindow, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-			SWP_NOMOVE | SWP_NOZORDER);
-	}
-
-	// The client area's top-left corner on the screen.
-	POINT Origin() const
-	{
-		POINT origin = {0, 0};
-		ClientToScreen(fWindow, &origin);
-		return origin;
-	}
-
-	void Destroy()
-	{
-		if (fWindow != nullptr)
-			DestroyWindow(fWindow);
-		fWindow = nullptr;
-	}
-
-private:
-	HWND fWindow = nullptr;
 };
 
 } // namespace
@@ -262,26 +211,32 @@ TEST_F(WindowsScr, TheSettingsClosedWithoutAChangeWriteNothing)
 }
 
 
-TEST_F(WindowsScr, ThePreviewDrawsInsideItsParentFollowsItsSizeAndEndsWithIt)
+// Wine shows no drawing of a child window that another process made (the
+// parent's own pixels stay on the screen), so the preview's pictures are
+// tested in one process (windows_preview_test.cpp); here, the child itself.
+TEST_F(WindowsScr, ThePreviewIsAChildFillingItsParentFollowsItsSizeAndEndsWithIt)
 {
-	const std::vector<test::Frame> small
-		= test::read_headless_frames(test::headless_run(160, 120, 5, 80), 80);
-	const std::vector<test::Frame> larger
-		= test::read_headless_frames(test::headless_run(200, 150, 5, 80), 80);
-	PreviewParent parent(160, 120);
+	test::PreviewParent parent(160, 120);
 	ScrProcess process({"/p", std::to_string(reinterpret_cast<uintptr_t>(parent.Window()))});
-	ASSERT_TRUE(test::wait_until([&] {
-		return FindWindowExW(parent.Window(), nullptr, L"ZIDoziziZivaz", nullptr) != nullptr;
-	})) << process.Output();
+	HWND child = nullptr;
+	const auto fills = [&](int width, int height) {
+		child = FindWindowExW(parent.Window(), nullptr, L"ZIDoziziZivaz", nullptr);
+		RECT frame;
+		if (child == nullptr || !IsWindowVisible(child) || !GetWindowRect(child, &frame))
+			return false;
+		const POINT origin = parent.Origin();
+		return frame.left == origin.x && frame.top == origin.y
+			&& frame.right - frame.left == width && frame.bottom - frame.top == height;
+	};
+	ASSERT_TRUE(test::wait_until([&] { return fills(160, 120); })) << process.Output();
+	DWORD owner = 0;
+	GetWindowThreadProcessId(child, &owner);
+	EXPECT_EQ(owner, process.Id());
 
-	// The frames' count starts again with the new size, so the same frames
-	// show at either size.
-	POINT origin = parent.Origin();
-	EXPECT_TRUE(test::screen_shows_one_of(small, origin.x, origin.y));
 	parent.Resize(200, 150);
-	origin = parent.Origin();
-	EXPECT_TRUE(test::screen_shows_one_of(larger, origin.x, origin.y));
+	EXPECT_TRUE(test::wait_until([&] { return fills(200, 150); }));
 
 	parent.Destroy();
 	EXPECT_EQ(process.Wait(10s), 0) << process.Output();
+	EXPECT_EQ(process.Output(), "");
 }
