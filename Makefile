@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build build-asan build-release test test-asan run package bench user-cost \
-	fuzz check-valgrind web serve-web test-web clean
+	fuzz check-valgrind web serve-web test-web windows test-windows windows-package clean
 
 all: build
 
@@ -68,5 +68,19 @@ serve-web: web
 test-web: build web
 	@scripts/test-web
 
+# The .scr, build-windows/ZIDoziziZivaz.scr: cross-built for 64-bit Windows with Debian's
+# mingw-w64 (docs/windows.md).
+windows: deps
+	cmake --preset windows >/dev/null
+	cmake --build --preset windows -j $(JOBS)
+
+# Its tests under wine, on an Xvfb of their own, against the Linux build's headless frames.
+test-windows: build windows
+	ctest --preset windows -j $(JOBS)
+
+# build-windows/zidozizivaz-VERSION-windows-x86_64.zip: the .scr, LICENSE and README.txt.
+windows-package: windows
+	cmake --build --preset windows --target windows-package
+
 clean:
-	rm -rf build build-asan build-release build-fuzz build-web out
+	rm -rf build build-asan build-release build-fuzz build-web build-windows out

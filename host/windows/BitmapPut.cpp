@@ -29,7 +29,8 @@ put_bitmap(HDC dc, const BBitmap& bitmap, BPoint where, BRect part)
 	info.bmiHeader.biPlanes = 1;
 	info.bmiHeader.biBitCount = 32;
 	info.bmiHeader.biCompression = BI_RGB;
-	const auto* first = static_cast<const uint8*>(bitmap.Bits()) + size_t(top) * size_t(bitmap.BytesPerRow());
+	const auto* first
+		= static_cast<const uint8*>(bitmap.Bits()) + size_t(top) * size_t(bitmap.BytesPerRow());
 	SetDIBitsToDevice(dc, int(std::lround(where.x)) + left, int(std::lround(where.y)) + top,
 		DWORD(columns), DWORD(rows), left, 0, 0, UINT(rows), first, &info, DIB_RGB_COLORS);
 }

@@ -95,8 +95,7 @@ private:
 			case WM_PAINT: {
 				PAINTSTRUCT paint;
 				if (BeginPaint(window, &paint) != nullptr) {
-					put_bitmap(paint.hdc, fPanel.Bitmap(), BPoint(0, 0),
-						fPanel.Bitmap().Bounds());
+					put_bitmap(paint.hdc, fPanel.Bitmap(), BPoint(0, 0), fPanel.Bitmap().Bounds());
 					EndPaint(window, &paint);
 				}
 				return 0;

@@ -11,8 +11,7 @@
 
 namespace host {
 
-template <typename Handle, auto Close>
-struct HandleClose
+template <typename Handle, auto Close> struct HandleClose
 {
 	void operator()(Handle handle) const { Close(handle); }
 };

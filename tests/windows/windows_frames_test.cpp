@@ -41,7 +41,8 @@ public:
 	void Present(const BBitmap& bitmap, BPoint where) override
 	{
 		if (!fInFrame) {
-			fFrames.push_back({kWidth, kHeight, std::vector<uint32_t>(kWidth * kHeight, fBackdrop)});
+			fFrames.push_back(
+				{kWidth, kHeight, std::vector<uint32_t>(kWidth * kHeight, fBackdrop)});
 			fInFrame = true;
 		}
 		test::Frame& frame = fFrames.back();
@@ -53,7 +54,8 @@ public:
 				const int toX = x + int(where.x);
 				const int toY = y + int(where.y);
 				if (toX >= 0 && toX < kWidth && toY >= 0 && toY < kHeight)
-					frame.words[size_t(toY) * kWidth + toX] = bits[size_t(y) * columns + x] & 0xffffff;
+					frame.words[size_t(toY) * kWidth + toX]
+						= bits[size_t(y) * columns + x] & 0xffffff;
 			}
 		}
 	}
@@ -102,7 +104,8 @@ TEST_P(WindowsFrames, EqualTheHeadlessFramesOverAFullCycle)
 	ASSERT_EQ(target.Frames().size(), size_t(kCycle));
 	int differing = 0;
 	for (int frame = 0; frame < kCycle; frame++) {
-		const std::string difference = test::first_difference(target.Frames()[frame], expected[frame]);
+		const std::string difference
+			= test::first_difference(target.Frames()[frame], expected[frame]);
 		if (!difference.empty()) {
 			differing++;
 			ADD_FAILURE() << "detail " << detail << ", frame " << frame << ": " << difference;

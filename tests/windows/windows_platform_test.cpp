@@ -66,12 +66,12 @@ class MailHandler
 public:
 	MailHandler()
 	{
-		RegCreateKeyExW(HKEY_CLASSES_ROOT, kCommandKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-			&fKey, nullptr);
+		RegCreateKeyExW(
+			HKEY_CLASSES_ROOT, kCommandKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &fKey, nullptr);
 		wchar_t old[1024];
 		DWORD size = sizeof(old);
-		fHadOld = RegQueryValueExW(fKey, nullptr, nullptr, nullptr,
-					  reinterpret_cast<BYTE*>(old), &size)
+		fHadOld
+			= RegQueryValueExW(fKey, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(old), &size)
 			== ERROR_SUCCESS;
 		if (fHadOld)
 			fOld = old;
@@ -105,8 +105,8 @@ TEST(WindowsPlatform, TheSystemFaceIsArialElseTheSystemsSansSerif)
 	metrics.cbSize = sizeof(metrics);
 	ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
 	char message[64];
-	WideCharToMultiByte(CP_UTF8, 0, metrics.lfMessageFont.lfFaceName, -1, message,
-		sizeof(message), nullptr, nullptr);
+	WideCharToMultiByte(CP_UTF8, 0, metrics.lfMessageFont.lfFaceName, -1, message, sizeof(message),
+		nullptr, nullptr);
 	const std::string expected = BPrivate::font_family_installed("Arial") ? "Arial" : message;
 	EXPECT_EQ(family_of(*be_plain_font), expected);
 	EXPECT_EQ(family_of(*be_bold_font), expected);
@@ -189,7 +189,8 @@ TEST(WindowsPlatform, AMailOpensItsMailtoUriThroughTheShell)
 	std::remove(file.c_str());
 	SetEnvironmentVariableA("ZZ_MAIL_FILE", file.c_str());
 
-	const char* arguments[] = {"mailto:some one+x@example.org", "-subject", "ZIDoziziZivaz v 0.0.2"};
+	const char* arguments[]
+		= {"mailto:some one+x@example.org", "-subject", "ZIDoziziZivaz v 0.0.2"};
 	BRoster roster;
 	ASSERT_EQ(roster.Launch("text/x-email", 3, arguments), B_OK);
 	std::string written;

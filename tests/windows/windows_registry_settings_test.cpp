@@ -109,8 +109,8 @@ TEST_F(WindowsRegistrySettings, ASaveWritesTheDetailAsADwordAndReadsBack)
 	DWORD value = 0;
 	DWORD type = 0;
 	DWORD size = sizeof(value);
-	ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, kTestKey, L"detail", RRF_RT_ANY, &type, &value,
-				  &size),
+	ASSERT_EQ(
+		RegGetValueW(HKEY_CURRENT_USER, kTestKey, L"detail", RRF_RT_ANY, &type, &value, &size),
 		ERROR_SUCCESS);
 	EXPECT_EQ(type, DWORD(REG_DWORD));
 	EXPECT_EQ(value, 7u);

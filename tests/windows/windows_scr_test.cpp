@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -103,10 +104,12 @@ TEST_F(WindowsScr, ABadCommandLineIsOneLineOnStandardErrorAndStatusTwo)
 {
 	const std::pair<std::vector<std::string>, std::string> cases[] = {
 		{{"/x"}, "ZIDoziziZivaz: unknown option '/x' (use /s, /p HWND or /c[:HWND])\n"},
-		{{"/p"}, "ZIDoziziZivaz: /p needs the handle of the window to draw in (use /s, /p HWND "
-				 "or /c[:HWND])\n"},
-		{{"/s", "extra"}, "ZIDoziziZivaz: unexpected argument 'extra' (use /s, /p HWND or "
-						  "/c[:HWND])\n"},
+		{{"/p"},
+			"ZIDoziziZivaz: /p needs the handle of the window to draw in (use /s, /p HWND "
+			"or /c[:HWND])\n"},
+		{{"/s", "extra"},
+			"ZIDoziziZivaz: unexpected argument 'extra' (use /s, /p HWND or "
+			"/c[:HWND])\n"},
 	};
 	for (const auto& [arguments, line] : cases) {
 		SCOPED_TRACE(testing::PrintToString(arguments));
@@ -153,6 +156,60 @@ TEST_F(WindowsScr, FullScreenEndsOnAKeyAndASecondRunEndsAtOnce)
 	EXPECT_TRUE(process.Running());
 
 	press_key(VK_SPACE);
+	EXPECT_EQ(process.Wait(10s), 0);
+}
+
+
+TEST_F(WindowsScr, FullScreenEndsWhenClosed)
+{
+	ScrProcess process({"/s"});
+	ASSERT_TRUE(test::screen_shows_one_of(full_screen_frames(5), 0, 0));
+	const HWND window = test::window_of_process(process.Id(), L"ZIDoziziZivaz");
+	ASSERT_NE(window, nullptr);
+	PostMessageW(window, WM_CLOSE, 0, 0);
+	EXPECT_EQ(process.Wait(10s), 0);
+	EXPECT_EQ(process.Output(), "");
+}
+
+
+// The figures' text differs from the headless host's (another text
+// engine), so the picture is compared around the box.
+TEST_F(WindowsScr, FullScreenWithTheFrameRateHasItsBoxInTheBottomLeftCornerOnly)
+{
+	constexpr int kBoxTop = kScreenHeight - 64;
+	constexpr int kBoxRight = 200;
+	const std::vector<test::Frame> frames = full_screen_frames(5);
+	ASSERT_EQ(frames.size(), size_t(kFullScreenFrames));
+	ScrProcess process({"/s", "/fps"});
+	const auto pixel = [](const test::Frame& frame, int x, int y) {
+		return frame.words[size_t(y) * frame.width + x];
+	};
+	// A capture whose pixels above and right of the box are one frame's.
+	test::Frame shown;
+	const test::Frame* frame = nullptr;
+	ASSERT_TRUE(test::wait_until([&] {
+		shown = test::capture_screen(0, 0, kScreenWidth, kScreenHeight);
+		for (const test::Frame& candidate : frames) {
+			bool same = true;
+			for (int y = 0; y < kScreenHeight && same; y++) {
+				for (int x = y < kBoxTop ? 0 : kBoxRight; x < kScreenWidth && same; x++)
+					same = pixel(shown, x, y) == pixel(candidate, x, y);
+			}
+			if (same) {
+				frame = &candidate;
+				return true;
+			}
+		}
+		return false;
+	}));
+	int differing = 0;
+	for (int y = kBoxTop; y < kScreenHeight; y++) {
+		for (int x = 0; x < kBoxRight; x++)
+			differing += pixel(shown, x, y) != pixel(*frame, x, y);
+	}
+	// The plate and its two lines of figures.
+	EXPECT_GT(differing, 500);
+	press_key(VK_ESCAPE);
 	EXPECT_EQ(process.Wait(10s), 0);
 }
 
@@ -206,8 +263,8 @@ TEST_F(WindowsScr, TheSettingsClosedWithoutAChangeWriteNothing)
 	PostMessageW(window, WM_CLOSE, 0, 0);
 	EXPECT_EQ(settings.Wait(10s), 0);
 	HKEY key;
-	EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, host::kSettingsKey, 0, KEY_READ, &key),
-		ERROR_SUCCESS);
+	EXPECT_NE(
+		RegOpenKeyExW(HKEY_CURRENT_USER, host::kSettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
 }
 
 
@@ -225,8 +282,8 @@ TEST_F(WindowsScr, ThePreviewIsAChildFillingItsParentFollowsItsSizeAndEndsWithIt
 		if (child == nullptr || !IsWindowVisible(child) || !GetWindowRect(child, &frame))
 			return false;
 		const POINT origin = parent.Origin();
-		return frame.left == origin.x && frame.top == origin.y
-			&& frame.right - frame.left == width && frame.bottom - frame.top == height;
+		return frame.left == origin.x && frame.top == origin.y && frame.right - frame.left == width
+			&& frame.bottom - frame.top == height;
 	};
 	ASSERT_TRUE(test::wait_until([&] { return fills(160, 120); })) << process.Output();
 	DWORD owner = 0;

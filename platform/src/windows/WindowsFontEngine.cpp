@@ -70,8 +70,6 @@ message_font_family()
 }
 
 
-
-
 bool
 style_has(std::string_view style, std::string_view word)
 {
@@ -284,8 +282,8 @@ render_glyphs(const BFont& font, const char* text, GlyphVisitor visit)
 	std::vector<uint8>& coverage = fonts.Coverage();
 	lay_out(dc, *face, fonts.Fallback(font), text, [&](const Glyph& glyph, int32 pen) {
 		GLYPHMETRICS metrics;
-		const DWORD size = GetGlyphOutlineW(dc, glyph.index, GGO_GRAY8_BITMAP | GGO_GLYPH_INDEX,
-			&metrics, 0, nullptr, &kIdentity);
+		const DWORD size = GetGlyphOutlineW(
+			dc, glyph.index, GGO_GRAY8_BITMAP | GGO_GLYPH_INDEX, &metrics, 0, nullptr, &kIdentity);
 		if (size == GDI_ERROR)
 			return glyph_metrics(dc, glyph.index, metrics);
 		const int32 advance = metrics.gmCellIncX;

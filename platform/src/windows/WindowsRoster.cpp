@@ -30,8 +30,8 @@ class ComForCall
 {
 public:
 	ComForCall() :
-		fEntered(SUCCEEDED(CoInitializeEx(
-			nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
+		fEntered(
+			SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
 	{
 	}
 	~ComForCall()

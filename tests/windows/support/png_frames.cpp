@@ -18,8 +18,7 @@ namespace {
 uint32_t
 big_endian(const unsigned char* bytes)
 {
-	return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8
-		| bytes[3];
+	return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
 }
 
 
@@ -69,8 +68,9 @@ decode_png(const std::string& file, std::string& error)
 	const size_t stride = size_t(frame.width) * channels;
 	std::vector<unsigned char> rows(size_t(frame.height) * (stride + 1));
 	uLongf size = uLongf(rows.size());
-	if (channels == 0 || uncompress(rows.data(), &size,
-			reinterpret_cast<const Bytef*>(compressed.data()), uLong(compressed.size()))
+	if (channels == 0
+		|| uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(compressed.data()),
+			   uLong(compressed.size()))
 			!= Z_OK
 		|| size != rows.size()) {
 		error = "its pixels cannot be read";
@@ -121,7 +121,8 @@ read_headless_frames(const std::string& run, int count)
 		char name[32];
 		std::snprintf(name, sizeof(name), "/frame-%04d.png", index);
 		std::ifstream in(run + name, std::ios::binary);
-		const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		const std::string file(
+			(std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 		std::string error;
 		Frame frame = decode_png(file, error);
 		if (frame.words.empty()) {
