@@ -24,6 +24,9 @@ using KernelHandle = OwnedHandle<HANDLE, CloseHandle>;
 using KeyHandle = OwnedHandle<HKEY, RegCloseKey>;
 using WindowHandle = OwnedHandle<HWND, DestroyWindow>;
 using BrushHandle = OwnedHandle<HBRUSH, DeleteObject>;
+using BitmapHandle = OwnedHandle<HBITMAP, DeleteObject>;
+// A DC of CreateCompatibleDC.
+using MemoryDcHandle = OwnedHandle<HDC, DeleteDC>;
 
 } // namespace host
 

@@ -2,11 +2,11 @@
 // host's headless frames of the same size and detail: every detail over a
 // full cycle, pixel for pixel, so that no C library's last bit (mingw's exp,
 // sin and cos against glibc's) reaches a frame unseen.
+#include <gtest/gtest.h>
+
 #include "host/common/FrameRunner.h"
 #include "host/common/FrameTarget.h"
 #include "tests/windows/support/png_frames.h"
-
-#include <gtest/gtest.h>
 
 #include <Bitmap.h>
 #include <Message.h>

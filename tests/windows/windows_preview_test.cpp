@@ -3,13 +3,13 @@
 // process's child window, so windows_scr_test.cpp tests the .scr's own child
 // there and this its pictures: the headless frames of the parent's size,
 // then of its new size, until the parent goes.
+#include <gtest/gtest.h>
+
 #include "host/common/FrameRunner.h"
 #include "host/windows/ScreenSaverWindow.h"
 #include "tests/windows/support/png_frames.h"
 #include "tests/windows/support/preview_parent.h"
 #include "tests/windows/support/screen_capture.h"
-
-#include <gtest/gtest.h>
 
 #include <Message.h>
 #include <ScreenSaver.h>

@@ -1,9 +1,9 @@
 // The settings in the registry: what a read makes of the value that is
 // there, and what a save writes. A key of the tests' own under
 // HKEY_CURRENT_USER stands in for the saver's.
-#include "host/windows/RegistrySettings.h"
-
 #include <gtest/gtest.h>
+
+#include "host/windows/RegistrySettings.h"
 
 #include <string>
 

@@ -2,14 +2,14 @@
 // line, full screen (frames equal to the headless host's, pixel for pixel,
 // and the input that ends it), the settings panel saving into the registry,
 // and the preview inside a window of another process.
+#include <gtest/gtest.h>
+
 #include "host/windows/RegistrySettings.h"
 #include "host/windows/SettingsWindow.h"
 #include "tests/windows/support/png_frames.h"
 #include "tests/windows/support/preview_parent.h"
 #include "tests/windows/support/scr_process.h"
 #include "tests/windows/support/screen_capture.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>

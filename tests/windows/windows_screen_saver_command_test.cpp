@@ -1,8 +1,8 @@
 // The .scr's command line as Windows' screen-saver settings and its users
 // write it.
-#include "host/windows/ScreenSaverCommand.h"
-
 #include <gtest/gtest.h>
+
+#include "host/windows/ScreenSaverCommand.h"
 
 #include <string>
 #include <vector>

@@ -47,12 +47,17 @@ ScrProcess::ScrProcess(const std::vector<std::string>& arguments)
 		commandLine += L" " + wide(argument);
 
 	SECURITY_ATTRIBUTES inherited = {sizeof(inherited), nullptr, TRUE};
+	HANDLE readEnd = nullptr;
 	HANDLE writeEnd = nullptr;
-	if (!CreatePipe(&fReadEnd, &writeEnd, &inherited, 0)) {
+	if (!CreatePipe(&readEnd, &writeEnd, &inherited, 0)) {
 		ADD_FAILURE() << "no pipe";
 		return;
 	}
-	SetHandleInformation(fReadEnd, HANDLE_FLAG_INHERIT, 0);
+	fReadEnd.reset(readEnd);
+	// The child's end alone is inherited, and this process's copy goes at
+	// the end of the constructor, so that the pipe ends with the child.
+	const host::KernelHandle childEnd(writeEnd);
+	SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 	STARTUPINFOW startup = {};
 	startup.cb = sizeof(startup);
 	startup.dwFlags = STARTF_USESTDHANDLES;
@@ -60,18 +65,18 @@ ScrProcess::ScrProcess(const std::vector<std::string>& arguments)
 	startup.hStdOutput = writeEnd;
 	startup.hStdError = writeEnd;
 	PROCESS_INFORMATION information = {};
-	if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+	if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
 			&startup, &information)) {
-		fProcess = information.hProcess;
-		fId = information.dwProcessId;
-		CloseHandle(information.hThread);
-	} else
 		ADD_FAILURE() << "cannot start " << ZZ_SCR_PATH;
-	CloseHandle(writeEnd);
+		return;
+	}
+	fProcess.reset(information.hProcess);
+	fId = information.dwProcessId;
+	CloseHandle(information.hThread);
 	fReader = std::thread([this] {
 		char buffer[4096];
 		DWORD got;
-		while (ReadFile(fReadEnd, buffer, sizeof(buffer), &got, nullptr) && got > 0)
+		while (ReadFile(fReadEnd.get(), buffer, sizeof(buffer), &got, nullptr) && got > 0)
 			fOutput.append(buffer, got);
 	});
 }
@@ -80,20 +85,15 @@ ScrProcess::ScrProcess(const std::vector<std::string>& arguments)
 ScrProcess::~ScrProcess()
 {
 	if (Running())
-		TerminateProcess(fProcess, 9);
+		TerminateProcess(fProcess.get(), 9);
 	Wait();
-	if (fReader.joinable())
-		fReader.join();
-	if (fProcess != nullptr)
-		CloseHandle(fProcess);
-	CloseHandle(fReadEnd);
 }
 
 
 bool
 ScrProcess::Running() const
 {
-	return fProcess != nullptr && WaitForSingleObject(fProcess, 0) == WAIT_TIMEOUT;
+	return fProcess != nullptr && WaitForSingleObject(fProcess.get(), 0) == WAIT_TIMEOUT;
 }
 
 
@@ -102,9 +102,9 @@ ScrProcess::Wait(std::chrono::milliseconds timeout)
 {
 	if (fProcess == nullptr)
 		return -1;
-	if (WaitForSingleObject(fProcess, DWORD(timeout.count())) != WAIT_OBJECT_0) {
-		TerminateProcess(fProcess, 9);
-		WaitForSingleObject(fProcess, INFINITE);
+	if (WaitForSingleObject(fProcess.get(), DWORD(timeout.count())) != WAIT_OBJECT_0) {
+		TerminateProcess(fProcess.get(), 9);
+		WaitForSingleObject(fProcess.get(), INFINITE);
 		if (fReader.joinable())
 			fReader.join();
 		return -1;
@@ -112,7 +112,7 @@ ScrProcess::Wait(std::chrono::milliseconds timeout)
 	if (fReader.joinable())
 		fReader.join();
 	DWORD code = 0;
-	GetExitCodeProcess(fProcess, &code);
+	GetExitCodeProcess(fProcess.get(), &code);
 	return int(code);
 }
 

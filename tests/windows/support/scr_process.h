@@ -3,6 +3,8 @@
 #ifndef TESTS_WINDOWS_SUPPORT_SCR_PROCESS_H
 #define TESTS_WINDOWS_SUPPORT_SCR_PROCESS_H
 
+#include "host/windows/WindowsHandles.h"
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -35,9 +37,9 @@ public:
 	const std::string& Output() const { return fOutput; }
 
 private:
-	HANDLE fProcess = nullptr;
+	host::KernelHandle fProcess;
 	DWORD fId = 0;
-	HANDLE fReadEnd = nullptr;
+	host::KernelHandle fReadEnd;
 	std::thread fReader;
 	std::string fOutput;
 };

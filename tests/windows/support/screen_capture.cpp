@@ -1,9 +1,9 @@
 #include "tests/windows/support/screen_capture.h"
 
+#include "host/windows/WindowsHandles.h"
+
 #include <algorithm>
-#include <memory>
 #include <thread>
-#include <type_traits>
 
 #include <windows.h>
 
@@ -15,7 +15,7 @@ capture_screen(int left, int top, int width, int height)
 {
 	Frame frame;
 	const HDC screen = GetDC(nullptr);
-	const HDC memory = CreateCompatibleDC(screen);
+	const host::MemoryDcHandle memory(CreateCompatibleDC(screen));
 	BITMAPINFO info = {};
 	info.bmiHeader.biSize = sizeof(info.bmiHeader);
 	info.bmiHeader.biWidth = width;
@@ -24,10 +24,11 @@ capture_screen(int left, int top, int width, int height)
 	info.bmiHeader.biBitCount = 32;
 	info.bmiHeader.biCompression = BI_RGB;
 	void* bits = nullptr;
-	const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+	const host::BitmapHandle bitmap(
+		CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
 	if (memory != nullptr && bitmap != nullptr) {
-		const HGDIOBJ old = SelectObject(memory, bitmap);
-		if (BitBlt(memory, 0, 0, width, height, screen, left, top, SRCCOPY)) {
+		const HGDIOBJ old = SelectObject(memory.get(), bitmap.get());
+		if (BitBlt(memory.get(), 0, 0, width, height, screen, left, top, SRCCOPY)) {
 			GdiFlush();
 			const auto* words = static_cast<const uint32_t*>(bits);
 			frame.width = width;
@@ -37,12 +38,8 @@ capture_screen(int left, int top, int width, int height)
 			for (uint32_t& word : frame.words)
 				word &= 0xffffff;
 		}
-		SelectObject(memory, old);
+		SelectObject(memory.get(), old);
 	}
-	if (bitmap != nullptr)
-		DeleteObject(bitmap);
-	if (memory != nullptr)
-		DeleteDC(memory);
 	ReleaseDC(nullptr, screen);
 	return frame;
 }
