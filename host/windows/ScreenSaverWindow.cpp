@@ -29,12 +29,20 @@ register_window_class(WNDPROC procedure)
 		windowClass.style = CS_OWNDC;
 		windowClass.lpfnWndProc = procedure;
 		windowClass.hInstance = GetModuleHandleW(nullptr);
-		// No pointer: full screen hides it, the preview shows its parent's.
-		windowClass.hCursor = nullptr;
+		// Full screen hides it (WM_SETCURSOR).
+		windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
 		windowClass.lpszClassName = kWindowClass;
 		return RegisterClassExW(&windowClass) != 0;
 	}();
 	return registered;
+}
+
+
+// A window's handle as the command line gives it.
+std::string
+handle_text(HWND window)
+{
+	return std::to_string(reinterpret_cast<uintptr_t>(window) & 0xffffffff);
 }
 
 } // namespace
@@ -50,8 +58,7 @@ ScreenSaverWindow::Open(const WindowPlacement& placement, std::string& error)
 {
 	const bool preview = placement.kind == WindowPlacement::kPreview;
 	if (preview && !IsWindow(placement.parent)) {
-		error = "no such window: "
-			+ std::to_string(reinterpret_cast<uintptr_t>(placement.parent) & 0xffffffff);
+		error = "no such window: " + handle_text(placement.parent);
 		return nullptr;
 	}
 	if (!register_window_class(_Procedure)) {
@@ -67,9 +74,9 @@ ScreenSaverWindow::Open(const WindowPlacement& placement, std::string& error)
 	const HWND window = CreateWindowExW(extendedStyle, kWindowClass, kWindowTitle, style, 0, 0, 1,
 		1, preview ? placement.parent : nullptr, nullptr, GetModuleHandleW(nullptr), output.get());
 	if (window == nullptr) {
-		error = preview ? "cannot make the preview inside the window "
-				+ std::to_string(reinterpret_cast<uintptr_t>(placement.parent) & 0xffffffff)
-						: "cannot make the saver's window";
+		error = preview
+			? "cannot make the preview inside the window " + handle_text(placement.parent)
+			: "cannot make the saver's window";
 		return nullptr;
 	}
 	output->fWindow.reset(window);
@@ -104,10 +111,8 @@ void
 ScreenSaverWindow::SetViewColor(rgb_color color)
 {
 	const rgb_color backdrop = backdrop_color(color);
-	if (backdrop.red == fBackdrop.red && backdrop.green == fBackdrop.green
-		&& backdrop.blue == fBackdrop.blue) {
+	if (backdrop == fBackdrop)
 		return;
-	}
 	fBackdrop = backdrop;
 	if (fWindow != nullptr)
 		InvalidateRect(fWindow.get(), nullptr, FALSE);

@@ -1,7 +1,8 @@
 // Fonts: a family, a style and a size. Glyphs come from FreeType, the font
-// files from fontconfig. The system fonts are in a face with Helvetica's
-// metrics where one is installed (Nimbus Sans, else Liberation Sans), else in
-// DejaVu Sans.
+// files from fontconfig (on Windows, both from GDI). The system fonts are in a
+// face with Helvetica's metrics where one is installed (Nimbus Sans, else
+// Liberation Sans; on Windows Arial), else in DejaVu Sans (on Windows the
+// system's message font).
 #ifndef _FONT_H
 #define _FONT_H
 

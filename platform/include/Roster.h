@@ -19,7 +19,8 @@ public:
 	// `xdg-email --subject SUBJECT mailto:ENCODED`, the address
 	// percent-encoded so that it stays one argument that cannot be read as an
 	// option. The program is started directly (no shell) and reaped when it
-	// ends; Launch does not wait for it.
+	// ends; Launch does not wait for it. On Windows the shell opens
+	// `mailto:ENCODED?subject=ENCODED` in the user's mail program.
 	//
 	// B_OK once it runs (its process id in *team when team is not null);
 	// B_BAD_VALUE for arguments the handler cannot take; B_LAUNCH_FAILED when

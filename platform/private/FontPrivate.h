@@ -11,10 +11,11 @@
 
 namespace BPrivate {
 
-// Whether fontconfig has a face of this family itself, rather than a
-// substitute for it. The system fonts take the first installed of Nimbus
-// Sans, Liberation Sans (both with Helvetica's metrics, as the platform's own
-// face) and DejaVu Sans.
+// Whether fontconfig (on Windows, GDI) has a face of this family itself,
+// rather than a substitute for it. The system fonts take the first installed
+// of Nimbus Sans, Liberation Sans (both with Helvetica's metrics, as the
+// platform's own face) and DejaVu Sans; on Windows Arial, else the system's
+// message font.
 bool font_family_installed(const char* family);
 
 // Makes be_plain_font and be_bold_font copies of these, as another platform's

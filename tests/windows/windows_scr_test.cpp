@@ -252,6 +252,42 @@ TEST_F(WindowsScr, TheSettingsSaveTabRightEscapeAsDetailSixAndFullScreenDrawsIt)
 }
 
 
+TEST_F(WindowsScr, ABadStoredDetailIsNamedAndTheDefaultDrawn)
+{
+	HKEY key;
+	ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, host::kSettingsKey, 0, nullptr, 0, KEY_SET_VALUE,
+				  nullptr, &key, nullptr),
+		ERROR_SUCCESS);
+	const wchar_t text[] = L"6";
+	RegSetValueExW(key, L"detail", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof(text));
+	RegCloseKey(key);
+	const std::string warning = "ZIDoziziZivaz: HKEY_CURRENT_USER\\Software\\ZIDoziziZivaz: detail "
+								"is not a DWORD from 1 to 10; the default is used\n";
+
+	{
+		ScrProcess process({"/s"});
+		EXPECT_TRUE(test::screen_shows_one_of(full_screen_frames(5), 0, 0));
+		press_key(VK_ESCAPE);
+		EXPECT_EQ(process.Wait(10s), 0);
+		EXPECT_EQ(process.Output(), warning);
+	}
+
+	// The panel names it in a line of its own under the panel.
+	ScrProcess settings({"/c"});
+	HWND window = nullptr;
+	ASSERT_TRUE(test::wait_until([&] {
+		window = test::window_of_process(settings.Id(), host::kSettingsWindowClass);
+		return window != nullptr && IsWindowVisible(window);
+	}));
+	RECT client;
+	GetClientRect(window, &client);
+	EXPECT_EQ(client.bottom, 396 + 18);
+	PostMessageW(window, WM_CLOSE, 0, 0);
+	EXPECT_EQ(settings.Wait(10s), 0);
+	EXPECT_EQ(settings.Output(), warning);
+}
+
+
 TEST_F(WindowsScr, TheSettingsClosedWithoutAChangeWriteNothing)
 {
 	ScrProcess settings({"/c"});
