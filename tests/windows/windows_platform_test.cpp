@@ -180,6 +180,26 @@ TEST(WindowsPlatform, BoldInksMoreAndLargerTextIsLarger)
 }
 
 
+// More sizes than the engine keeps fonts for, in a face that is not the
+// system's, so that each call takes a font and its fall-back.
+TEST(WindowsPlatform, SizesComeAndGoAndKeepTheirMetrics)
+{
+	BFont font(*be_plain_font);
+	font.SetFamilyAndStyle("Courier New", "Regular");
+	const float tenWidth = font.StringWidth("Detail \u2026");
+	const uint32 tenInk = ink("Detail \u2026", font);
+	ASSERT_GT(tenInk, 0u);
+	for (int size = 6; size <= 60; size++) {
+		font.SetSize(float(size));
+		EXPECT_GT(font.StringWidth("Detail \u2026"), 0) << size;
+		EXPECT_GT(ink("Detail \u2026", font), 0u) << size;
+	}
+	font.SetSize(10);
+	EXPECT_EQ(font.StringWidth("Detail \u2026"), tenWidth);
+	EXPECT_EQ(ink("Detail \u2026", font), tenInk);
+}
+
+
 TEST(WindowsPlatform, AMailOpensItsMailtoUriThroughTheShell)
 {
 	const MailHandler handler;

@@ -28,7 +28,7 @@ namespace {
 // bitmaps.
 constexpr float kLargestSize = 1024;
 // Fonts kept made at once; the sizes in use are few (the panel's, the
-// frame rate's), so the whole cache goes when it is full.
+// frame rate's), so the whole cache goes when it is full (KeepFew).
 constexpr size_t kKeptFonts = 32;
 // GGO_GRAY8_BITMAP's coverage runs from 0 to 64.
 constexpr uint32 kFullCoverage = 64;
@@ -100,6 +100,16 @@ public:
 	std::mutex& Lock() { return fLock; }
 	HDC Dc() const { return fDc.get(); }
 
+	// Lets go of the fonts when there are many, before a call takes the
+	// faces it uses. Call with the lock held.
+	void KeepFew()
+	{
+		if (fFaces.size() < kKeptFonts)
+			return;
+		SelectObject(fDc.get(), GetStockObject(SYSTEM_FONT));
+		fFaces.clear();
+	}
+
 	// The font's face at its size, or null. Call with the lock held.
 	const Face* FaceOf(const BFont& font)
 	{
@@ -156,10 +166,6 @@ GdiFonts::_Face(const char* family, const char* style, float size)
 	FaceKey key(family, style, height);
 	if (auto found = fFaces.find(key); found != fFaces.end())
 		return found->second.font != nullptr ? &found->second : nullptr;
-	if (fFaces.size() >= kKeptFonts) {
-		SelectObject(fDc.get(), GetStockObject(SYSTEM_FONT));
-		fFaces.clear();
-	}
 
 	LOGFONTW logFont = {};
 	logFont.lfHeight = -height;
@@ -274,6 +280,7 @@ render_glyphs(const BFont& font, const char* text, GlyphVisitor visit)
 		return;
 	GdiFonts& fonts = GdiFonts::Default();
 	std::lock_guard<std::mutex> lock(fonts.Lock());
+	fonts.KeepFew();
 	const Face* face = fonts.FaceOf(font);
 	if (face == nullptr)
 		return;
@@ -321,6 +328,7 @@ text_width(const BFont& font, const char* text)
 		return 0;
 	GdiFonts& fonts = GdiFonts::Default();
 	std::lock_guard<std::mutex> lock(fonts.Lock());
+	fonts.KeepFew();
 	const Face* face = fonts.FaceOf(font);
 	if (face == nullptr)
 		return 0;
@@ -337,6 +345,7 @@ text_height(const BFont& font)
 {
 	GdiFonts& fonts = GdiFonts::Default();
 	std::lock_guard<std::mutex> lock(fonts.Lock());
+	fonts.KeepFew();
 	const Face* face = fonts.FaceOf(font);
 	TEXTMETRICW metrics;
 	if (face == nullptr || !SelectObject(fonts.Dc(), face->font.get())
