@@ -54,8 +54,8 @@ ScrProcess::ScrProcess(const std::vector<std::string>& arguments)
 		return;
 	}
 	fReadEnd.reset(readEnd);
-	// The child's end alone is inherited, and this process's copy goes at
-	// the end of the constructor, so that the pipe ends with the child.
+	// The child's end alone is inherited; this process's copy goes at the
+	// end of the constructor.
 	const host::KernelHandle childEnd(writeEnd);
 	SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 	STARTUPINFOW startup = {};
@@ -73,12 +73,6 @@ ScrProcess::ScrProcess(const std::vector<std::string>& arguments)
 	fProcess.reset(information.hProcess);
 	fId = information.dwProcessId;
 	CloseHandle(information.hThread);
-	fReader = std::thread([this] {
-		char buffer[4096];
-		DWORD got;
-		while (ReadFile(fReadEnd.get(), buffer, sizeof(buffer), &got, nullptr) && got > 0)
-			fOutput.append(buffer, got);
-	});
 }
 
 
@@ -102,18 +96,21 @@ ScrProcess::Wait(std::chrono::milliseconds timeout)
 {
 	if (fProcess == nullptr)
 		return -1;
-	if (WaitForSingleObject(fProcess.get(), DWORD(timeout.count())) != WAIT_OBJECT_0) {
+	const bool ended = WaitForSingleObject(fProcess.get(), DWORD(timeout.count())) == WAIT_OBJECT_0;
+	if (!ended) {
 		TerminateProcess(fProcess.get(), 9);
 		WaitForSingleObject(fProcess.get(), INFINITE);
-		if (fReader.joinable())
-			fReader.join();
-		return -1;
 	}
-	if (fReader.joinable())
-		fReader.join();
+	char buffer[4096];
+	DWORD waiting = 0;
+	DWORD got = 0;
+	while (PeekNamedPipe(fReadEnd.get(), nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0
+		&& ReadFile(fReadEnd.get(), buffer, sizeof(buffer), &got, nullptr) && got > 0) {
+		fOutput.append(buffer, got);
+	}
 	DWORD code = 0;
 	GetExitCodeProcess(fProcess.get(), &code);
-	return int(code);
+	return ended ? int(code) : -1;
 }
 
 

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -19,7 +18,9 @@ class ScrProcess
 {
 public:
 	// Starts ZZ_SCR_PATH with the arguments, its standard output and error
-	// a pipe that this reads.
+	// a pipe that this reads once it has ended: the few lines it writes fit
+	// in the pipe. (A program that the child starts, such as wine's desktop,
+	// may keep the pipe open after the child ended.)
 	explicit ScrProcess(const std::vector<std::string>& arguments);
 	// Ends it when it still runs.
 	~ScrProcess();
@@ -33,14 +34,13 @@ public:
 	// Its exit code, once it ended within the time-out (a guard against a
 	// hang); -1 when it did not, and then it is ended.
 	int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(30));
-	// What it wrote, complete once Wait returned.
+	// What it wrote, once Wait returned.
 	const std::string& Output() const { return fOutput; }
 
 private:
 	host::KernelHandle fProcess;
 	DWORD fId = 0;
 	host::KernelHandle fReadEnd;
-	std::thread fReader;
 	std::string fOutput;
 };
 
