@@ -119,11 +119,11 @@ TEST(WindowsPlatform, TheSystemFaceIsArialElseTheSystemsSansSerif)
 TEST(WindowsPlatform, TextIsDrawnInTheHighColourAboveTheBaseLine)
 {
 	BBitmap bitmap(BRect(0, 0, 119, 39), B_RGB32, true);
-	BView* view = new BView(bitmap.Bounds(), "text", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
-	bitmap.AddChild(view);
-	view->SetHighColor(255, 0, 0);
-	view->DrawString("Hello", BPoint(10, 25));
-	const float width = view->StringWidth("Hello");
+	BView view(bitmap.Bounds(), "text", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	bitmap.AddChild(&view);
+	view.SetHighColor(255, 0, 0);
+	view.DrawString("Hello", BPoint(10, 25));
+	const float width = view.StringWidth("Hello");
 
 	int32 inked = 0;
 	int32 lowest = -1;
@@ -143,7 +143,7 @@ TEST(WindowsPlatform, TextIsDrawnInTheHighColourAboveTheBaseLine)
 		}
 	}
 	font_height height;
-	view->GetFontHeight(&height);
+	view.GetFontHeight(&height);
 	EXPECT_GT(inked, 40);
 	// "Hello" has no descender: its ink ends just above the base line, and
 	// its capital reaches towards the ascent.
@@ -151,9 +151,8 @@ TEST(WindowsPlatform, TextIsDrawnInTheHighColourAboveTheBaseLine)
 	EXPECT_GE(highest, 25 - int32(height.ascent));
 	EXPECT_LE(highest, 19);
 	EXPECT_GT(width, 15);
-	EXPECT_EQ(view->PenLocation().x, 10 + width);
-	bitmap.RemoveChild(view);
-	delete view;
+	EXPECT_EQ(view.PenLocation().x, 10 + width);
+	bitmap.RemoveChild(&view);
 }
 
 
