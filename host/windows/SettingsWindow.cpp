@@ -231,9 +231,7 @@ run_settings_window(BScreenSaver& saver, const RegistrySettings& store, HWND own
 	PanelWindow panelWindow(panel);
 	RECT frame = {0, 0, kConfigWindowWidth * scale, config_window_height(!note.empty()) * scale};
 	AdjustWindowRectExForDpi(&frame, kWindowStyle, FALSE, 0, dpi != 0 ? dpi : 96);
-	// Declared after the panel, so that the window goes first, and after
-	// the owner's guard, so that the owner takes input again first.
-	const DisabledOwner disabled(owner);
+	// Declared after the panel, so that the window goes first.
 	const WindowHandle window(CreateWindowExW(0, kSettingsWindowClass, kSettingsWindowTitle,
 		kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
 		frame.bottom - frame.top, owner, nullptr, GetModuleHandleW(nullptr), &panelWindow));
@@ -241,6 +239,9 @@ run_settings_window(BScreenSaver& saver, const RegistrySettings& store, HWND own
 		error = "cannot make the settings window";
 		return false;
 	}
+	// After the window, so that the owner takes input again before the
+	// window goes, and the activation returns to it.
+	const DisabledOwner disabled(owner);
 	ShowWindow(window.get(), SW_SHOW);
 	SetForegroundWindow(window.get());
 

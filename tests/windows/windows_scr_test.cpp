@@ -288,16 +288,25 @@ TEST_F(WindowsScr, ABadStoredDetailIsNamedAndTheDefaultDrawn)
 }
 
 
-TEST_F(WindowsScr, TheSettingsClosedWithoutAChangeWriteNothing)
+TEST_F(WindowsScr, TheSettingsAreOwnedByTheirDialogAndClosedWithoutAChangeWriteNothing)
 {
-	ScrProcess settings({"/c"});
+	// The screen-saver settings' dialog, which takes no input meanwhile.
+	test::PreviewParent dialog(200, 100);
+	ScrProcess settings({"/c:" + std::to_string(reinterpret_cast<uintptr_t>(dialog.Window()))});
 	HWND window = nullptr;
 	ASSERT_TRUE(test::wait_until([&] {
 		window = test::window_of_process(settings.Id(), host::kSettingsWindowClass);
 		return window != nullptr && IsWindowVisible(window);
 	}));
+	EXPECT_EQ(GetWindow(window, GW_OWNER), dialog.Window());
+	EXPECT_TRUE(test::wait_until([&] { return !IsWindowEnabled(dialog.Window()); }));
+
+	// The dialog handles its messages meanwhile, as a dialog does: the
+	// settings give it its input back with one.
 	PostMessageW(window, WM_CLOSE, 0, 0);
-	EXPECT_EQ(settings.Wait(10s), 0);
+	EXPECT_TRUE(test::wait_until([&] { return !settings.Running(); }));
+	EXPECT_EQ(settings.Wait(), 0);
+	EXPECT_TRUE(IsWindowEnabled(dialog.Window()));
 	HKEY key;
 	EXPECT_NE(
 		RegOpenKeyExW(HKEY_CURRENT_USER, host::kSettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
