@@ -2,7 +2,7 @@
 // any pieces, through runs longer than a match, blocks and noise.
 #include <gtest/gtest.h>
 
-#include "host/headless/RunDeflater.h"
+#include "tests/support/run_deflater_coding.h"
 
 #include <random>
 #include <vector>
@@ -16,18 +16,7 @@ namespace {
 std::vector<uint8_t>
 round_trip(const std::vector<uint8_t>& bytes, size_t piece)
 {
-	host::RunDeflater deflater;
-	std::vector<uint8_t> coded;
-	for (size_t i = 0; i < bytes.size(); i += piece) {
-		deflater.Add(bytes.data() + i, std::min(piece, bytes.size() - i));
-		// Taken away as the writer does, so that the coder never grows.
-		if (deflater.Output().size() >= host::RunDeflater::kOutputBytes) {
-			coded.insert(coded.end(), deflater.Output().begin(), deflater.Output().end());
-			deflater.Output().clear();
-		}
-	}
-	deflater.Finish();
-	coded.insert(coded.end(), deflater.Output().begin(), deflater.Output().end());
+	std::vector<uint8_t> coded = test::code_in_pieces(bytes, piece);
 
 	std::vector<uint8_t> back(bytes.size() + 1);
 	z_stream stream = {};

@@ -1,6 +1,6 @@
 // RunDeflater: any bytes, added in pieces that the input chooses, inflate
 // back to themselves with zlib.
-#include "host/headless/RunDeflater.h"
+#include "tests/support/run_deflater_coding.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,17 +24,7 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	for (size_t i = 1; i < size; i++)
 		bytes.insert(bytes.end(), i % 2 ? repeat : 1, data[i]);
 
-	host::RunDeflater deflater;
-	std::vector<uint8_t> coded;
-	for (size_t i = 0; i < bytes.size(); i += piece) {
-		deflater.Add(bytes.data() + i, std::min(piece, bytes.size() - i));
-		if (deflater.Output().size() >= host::RunDeflater::kOutputBytes) {
-			coded.insert(coded.end(), deflater.Output().begin(), deflater.Output().end());
-			deflater.Output().clear();
-		}
-	}
-	deflater.Finish();
-	coded.insert(coded.end(), deflater.Output().begin(), deflater.Output().end());
+	std::vector<uint8_t> coded = test::code_in_pieces(bytes, piece);
 
 	std::vector<uint8_t> back(bytes.size() + 1);
 	z_stream stream = {};
