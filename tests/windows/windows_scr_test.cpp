@@ -74,6 +74,20 @@ still_running_after_a_while(const ScrProcess& process)
 }
 
 
+// The settings window of the process once it is shown; null when it was not
+// shown in time.
+HWND
+shown_settings_window(const ScrProcess& process)
+{
+	HWND window = nullptr;
+	const bool shown = test::wait_until([&] {
+		window = test::window_of_process(process.Id(), host::kSettingsWindowClass);
+		return window != nullptr && IsWindowVisible(window);
+	});
+	return shown ? window : nullptr;
+}
+
+
 DWORD
 stored_detail()
 {
@@ -218,11 +232,8 @@ TEST_F(WindowsScr, TheSettingsSaveTabRightEscapeAsDetailSixAndFullScreenDrawsIt)
 {
 	{
 		ScrProcess settings({"/c"});
-		HWND window = nullptr;
-		ASSERT_TRUE(test::wait_until([&] {
-			window = test::window_of_process(settings.Id(), host::kSettingsWindowClass);
-			return window != nullptr && IsWindowVisible(window);
-		}));
+		HWND window = shown_settings_window(settings);
+		ASSERT_NE(window, nullptr);
 		RECT client;
 		GetClientRect(window, &client);
 		EXPECT_EQ(client.right, 420);
@@ -274,11 +285,8 @@ TEST_F(WindowsScr, ABadStoredDetailIsNamedAndTheDefaultDrawn)
 
 	// The panel names it in a line of its own under the panel.
 	ScrProcess settings({"/c"});
-	HWND window = nullptr;
-	ASSERT_TRUE(test::wait_until([&] {
-		window = test::window_of_process(settings.Id(), host::kSettingsWindowClass);
-		return window != nullptr && IsWindowVisible(window);
-	}));
+	HWND window = shown_settings_window(settings);
+	ASSERT_NE(window, nullptr);
 	RECT client;
 	GetClientRect(window, &client);
 	EXPECT_EQ(client.bottom, 396 + 18);
@@ -293,11 +301,8 @@ TEST_F(WindowsScr, TheSettingsAreOwnedByTheirDialogAndClosedWithoutAChangeWriteN
 	// The screen-saver settings' dialog, which takes no input meanwhile.
 	test::PreviewParent dialog(200, 100);
 	ScrProcess settings({"/c:" + std::to_string(reinterpret_cast<uintptr_t>(dialog.Window()))});
-	HWND window = nullptr;
-	ASSERT_TRUE(test::wait_until([&] {
-		window = test::window_of_process(settings.Id(), host::kSettingsWindowClass);
-		return window != nullptr && IsWindowVisible(window);
-	}));
+	HWND window = shown_settings_window(settings);
+	ASSERT_NE(window, nullptr);
 	EXPECT_EQ(GetWindow(window, GW_OWNER), dialog.Window());
 	EXPECT_TRUE(test::wait_until([&] { return !IsWindowEnabled(dialog.Window()); }));
 
